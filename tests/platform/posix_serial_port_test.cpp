@@ -22,7 +22,8 @@ struct PtyPair : ::testing::Test {
     ::tcgetattr(slave, &tio);
     ::cfmakeraw(&tio);
     ::tcsetattr(slave, TCSANOW, &tio);
-    port = PosixSerialPort::open(name);
+    slaveName = name;
+    port = PosixSerialPort::open(name).port;
   }
   ~PtyPair() override {
     port.reset();
@@ -49,7 +50,8 @@ struct PtyPair : ::testing::Test {
 
   int master = -1;
   int slave = -1;
-  std::unique_ptr<PosixSerialPort> port;
+  std::string slaveName;
+  std::unique_ptr<SerialPort> port;
 };
 
 TEST_F(PtyPair, PurgeDropsBytesAlreadyTakenFromTheDriver) {
@@ -94,6 +96,34 @@ TEST_F(PtyPair, RateAndStopBitsAreReadBackAsSet) {
     EXPECT_EQ(read.baudRate, rate);
     EXPECT_EQ(read.stopBits, stopBits);
   }
+}
+
+// Flow control another program left on the port would stall every write
+// (a CTS that never comes) or drop bytes as XON/XOFF: it is off after open.
+TEST_F(PtyPair, FlowControlLeftByAnotherProgramIsTurnedOff) {
+  port.reset();
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(slave, &tio), 0);
+  tio.c_cflag |= CRTSCTS;
+  tio.c_iflag |= IXON | IXOFF | IXANY;
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &tio), 0);
+  ASSERT_EQ(::tcgetattr(slave, &tio), 0);
+  ASSERT_TRUE(tio.c_cflag & CRTSCTS) << "the terminal keeps the setting, so the test can see it cleared";
+
+  port = PosixSerialPort::open(slaveName).port;
+  ASSERT_TRUE(port);
+  ASSERT_EQ(::tcgetattr(slave, &tio), 0);
+  EXPECT_FALSE(tio.c_cflag & CRTSCTS);
+  EXPECT_FALSE(tio.c_iflag & IXON);
+  EXPECT_FALSE(tio.c_iflag & IXOFF);
+  EXPECT_FALSE(tio.c_iflag & IXANY);
+}
+
+TEST_F(PtyPair, ASecondOpenIsRefusedAsBusy) {
+  ASSERT_TRUE(port);
+  const auto second = PosixSerialPort::open(slaveName);
+  EXPECT_EQ(second.port, nullptr);
+  EXPECT_EQ(second.failure, OpenFailure::Busy);
 }
 
 }  // namespace
