@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -117,6 +119,27 @@ TEST_F(PtyPair, FlowControlLeftByAnotherProgramIsTurnedOff) {
   EXPECT_FALSE(tio.c_iflag & IXON);
   EXPECT_FALSE(tio.c_iflag & IXOFF);
   EXPECT_FALSE(tio.c_iflag & IXANY);
+}
+
+// A user outside the group that owns the port: refused for want of
+// permission, also when the port could be opened for reading alone. Run as
+// a child that gives up the superuser's rights, who would not be refused.
+TEST_F(PtyPair, PortTheUserMayNotWriteIsRefusedForPermission) {
+  port.reset();
+  const bool superuser = ::geteuid() == 0;
+  for (const mode_t mode : {superuser ? mode_t{0600} : mode_t{0000}, superuser ? mode_t{0604} : mode_t{0400}}) {
+    ASSERT_EQ(::chmod(slaveName.c_str(), mode), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (superuser && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+      const auto opened = PosixSerialPort::open(slaveName);
+      ::_exit(!opened.port && opened.failure == OpenFailure::PermissionDenied ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "mode " << std::oct << mode;
+  }
 }
 
 TEST_F(PtyPair, ASecondOpenIsRefusedAsBusy) {
