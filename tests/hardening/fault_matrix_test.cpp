@@ -347,21 +347,30 @@ TEST_F(JobBench, SecondStopSignalStopsAtOnceAndStillSaysHowFarItGot) {
 // Standard output that nobody reads: progress that cannot be written is no
 // reason to stop, a closing message that cannot be written is no success.
 TEST_F(JobBench, UnwritableOutputNeitherKillsTheJobNorPassesForSuccess) {
-  bench.startSim();
-  struct Case { const char* name; std::string script; };
+  struct Case { const char* name; std::string script; const char* says; };
+  const std::string load = "\"$CLI\" load-firmware " + rom.string() + " --wait 10";
   const Case cases[] = {
-      {"pipe closed by its reader", "\"$CLI\" load-firmware " + rom.string() +
-                                        " --wait 10 2>&1 | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}"},
-      {"full device", "\"$CLI\" load-firmware " + rom.string() + " --wait 10 >/dev/full"},
-      {"closed", "\"$CLI\" load-firmware " + rom.string() + " --wait 10 >&-"},
+      {"pipe closed by its reader", load + " 2>&1 | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}", nullptr},
+      {"full device", load + " >/dev/full", "vortaboot-cli: не удалось записать в стандартный вывод"},
+      {"closed", load + " >&-", "vortaboot-cli: не удалось записать в стандартный вывод"},
   };
   for (const auto& c : cases) {
+    std::filesystem::remove(bench.path("settings.bin"));
+    std::filesystem::remove(bench.path("program.bin"));
+    bench.startSim();
     const CliRun run = bench.shell(c.script);
+    bench.stopSim();
     ASSERT_TRUE(run.status) << c.name;
     EXPECT_EQ(*run.status, 1) << c.name << "\n" << run.errors;
+    if (c.says) {
+      EXPECT_TRUE(run.saysOnErrors(c.says)) << c.name << "\n" << run.errors;
+    }
+    EXPECT_EQ(bench.devicePages().size(), static_cast<std::size_t>(kImagePages)) << c.name;
+    const Bytes settings = bench.deviceSettings();
+    ASSERT_EQ(settings.size(), 4096u);
+    EXPECT_EQ(Bytes(settings.begin() + 16, settings.begin() + 20), (Bytes{0x00, 0x55, 0xFF, 0xAA}))
+        << c.name << ": the load went to its end";
   }
-  bench.stopSim();
-  EXPECT_EQ(bench.devicePages().size(), static_cast<std::size_t>(kImagePages)) << "every load went to its end";
 }
 
 // A port that cannot be used is said once, with the reason, and never polled.
