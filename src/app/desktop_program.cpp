@@ -47,9 +47,7 @@ bool DesktopProgram::Show() {
 // The handler only counts the signal; the window is closed here, in the
 // event loop, where saving the configuration is safe.
 void DesktopProgram::closeOnStopSignal() {
-  if (!platform::stopRequested()) return;
-  stopSignalCheck_.stop();
-  form_.CloseWhenIdle();
+  if (platform::stopRequested() && form_.CloseWhenIdle()) stopSignalCheck_.stop();
 }
 
 }  // namespace vortaboot::app

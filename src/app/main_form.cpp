@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QPushButton>
@@ -114,13 +115,15 @@ void TMainForm::readPortType(TMIniFile& config) {
   if (value >= 0 && value <= 2) portType_ = static_cast<std::uint8_t>(value);
 }
 
-void TMainForm::CloseWhenIdle() {
-  if (!jobRunning_) {
-    close();
-    return;
+bool TMainForm::CloseWhenIdle() {
+  if (jobRunning_) {
+    closeAfterJob_ = true;
+    host_->cancelJob();
+    return true;
   }
-  closeAfterJob_ = true;
-  host_->cancelJob();
+  if (QApplication::activeModalWidget()) return false;
+  close();
+  return true;
 }
 
 // A job is running only inside a button's handler, which processes window

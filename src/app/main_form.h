@@ -41,7 +41,9 @@ class TMainForm : public QWidget {
 
   // Closes the window as its close box does; a job that runs is cancelled
   // at its next safe point first, and the window closes when it has ended.
-  void CloseWhenIdle();
+  // False, with nothing done, while a dialog of a handler is open: ask again
+  // once it is closed.
+  bool CloseWhenIdle();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -161,7 +162,7 @@ TEST_F(WindowJob, CloseRequestDuringAFirmwareLoadStopsBetweenPagesThenCloses) {
     if (device.device.program.empty()) return;
     watch.stop();
     pagesAtRequest = device.device.program.size();
-    form->CloseWhenIdle();
+    EXPECT_TRUE(form->CloseWhenIdle());
     EXPECT_TRUE(form->isVisible()) << "not while the job runs";
   });
   watch.start(0);
@@ -181,8 +182,24 @@ TEST_F(WindowJob, CloseRequestDuringAFirmwareLoadStopsBetweenPagesThenCloses) {
   EXPECT_NE(ReadFileText(rig.configFile()).find("[MainWindow]"), std::string::npos) << "configuration saved";
 }
 
+// A dialog open in a handler (the port dialog, say) would be left over a
+// closed window: the request waits until it is closed.
+TEST_F(WindowJob, CloseRequestWaitsForAnOpenDialog) {
+  QDialog dialog(form.get());
+  bool closedUnderTheDialog = true;
+  QTimer::singleShot(0, [&] {
+    closedUnderTheDialog = form->CloseWhenIdle();
+    dialog.reject();
+  });
+  dialog.exec();
+  EXPECT_FALSE(closedUnderTheDialog);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->CloseWhenIdle());
+  EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(WindowJob, CloseRequestWithoutAJobClosesAtOnceAndSavesTheConfiguration) {
-  form->CloseWhenIdle();
+  EXPECT_TRUE(form->CloseWhenIdle());
   EXPECT_FALSE(form->isVisible());
   EXPECT_NE(ReadFileText(rig.configFile()).find("[MainWindow]"), std::string::npos);
 }
