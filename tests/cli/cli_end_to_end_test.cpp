@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "child_process.h"
-#include "operations/file_bytes.h"
 #include "sim/default_settings.h"
 #include "temp_folder.h"
 
@@ -78,7 +77,7 @@ TEST_F(CliAgainstSim, SettingsReadAndWrittenBackLeaveTheDeviceUnchanged) {
   EXPECT_EQ(written.output, "Настройки записаны в МК\n");
   stopSim();
 
-  const auto device = operations::ReadFileBytes(folder / "settings.bin");
+  const auto device = testing::ReadFileBytes(folder / "settings.bin");
   ASSERT_TRUE(device);
   const auto original = sim::defaultSettings().bytes;
   EXPECT_EQ(*device, Bytes(original.begin(), original.end()));
@@ -94,12 +93,12 @@ TEST_F(CliAgainstSim, FirmwareIsProgrammedAndBlockZeroMarked) {
   EXPECT_NE(load.errors.find("-> 06 F4 01 00 01 04"), std::string::npos) << "traced Identify";
   stopSim();
 
-  const auto program = operations::ReadFileBytes(folder / "program.bin");
+  const auto program = testing::ReadFileBytes(folder / "program.bin");
   ASSERT_TRUE(program);
   EXPECT_EQ(program->size(), 3u * (4 + 2048));
-  const auto image = operations::ReadFileBytes(rom);
+  const auto image = testing::ReadFileBytes(rom);
   EXPECT_TRUE(std::equal(image->begin(), image->begin() + 2048, program->begin() + 4));
-  const auto device = operations::ReadFileBytes(folder / "settings.bin");
+  const auto device = testing::ReadFileBytes(folder / "settings.bin");
   EXPECT_EQ(Bytes(device->begin() + 16, device->begin() + 20), (Bytes{0x00, 0x55, 0xFF, 0xAA}));
 }
 

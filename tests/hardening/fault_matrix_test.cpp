@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "operations/file_bytes.h"
 #include "operations/settings_file.h"
 #include "sim/default_settings.h"
 #include "sim_bench.h"
@@ -165,7 +164,7 @@ class FaultMatrix : public JobBench, public ::testing::WithParamInterface<FaultC
   void checkFirmware(const FaultCase& c, const Bytes& settings) {
     const auto pages = bench.devicePages();
     ASSERT_EQ(pages.size(), static_cast<std::size_t>(c.pagesProgrammed));
-    const Bytes image = operations::ReadFileBytes(rom).value();
+    const Bytes image = testing::ReadFileBytes(rom).value();
     for (std::size_t k = 0; k < pages.size(); ++k) {
       EXPECT_EQ(pages[k].address, 0x08004000u + 2048 * k);
       EXPECT_TRUE(std::equal(pages[k].bytes.begin(), pages[k].bytes.end(), image.begin() + 2048 * k)) << k;
