@@ -165,7 +165,7 @@ TEST_F(CliAgainstSim, BadRequestsAreRefusedBeforeThePortIsOpened) {
   const Case cases[] = {
       {{}, "не указана команда"},
       {{"read-settings", "--port", "7"}, "доступные порты: COM1"},
-      {{"load-firmware", (folder / "missing.rom").string()}, "не удалось прочитать"},
+      {{"load-firmware", (folder / "missing.rom").string()}, "файл или папка не найдены"},
       {{"load-firmware", (folder / "short.rom").string()}, "слишком короткий"},
       {{"write-settings", (folder / "short.pset").string()}, "меньше двух байт"},
       {{"info", (folder / "notes.txt").string()}, ".rom или .pset"},
