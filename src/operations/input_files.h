@@ -13,8 +13,8 @@
 
 namespace vortaboot::operations {
 
-// 2048 pages of 2048 bytes are four times the program memory of the largest
-// devices served, and more than an hour on the line.
+// 2048 whole pages (4 MiB) and a partial one: over an hour on the line at
+// 19200 baud, far beyond any image loaded this way.
 inline constexpr std::uintmax_t kMaxFirmwareFileSize = 2048 * 2048 + 2047;
 // Range offsets and lengths are 16-bit: no range reaches beyond this.
 inline constexpr std::uintmax_t kMaxSettingsFileSize = 2 + 2 * 65536;
