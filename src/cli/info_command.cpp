@@ -1,6 +1,5 @@
 #include "cli/info_command.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -17,13 +16,6 @@ std::string hex(unsigned value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%0*X", digits, value);
   return text;
-}
-
-std::string lowerExtension(const std::filesystem::path& file) {
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
 }
 
 void describeFirmware(const operations::FirmwareFile& firmware, std::ostream& out) {
@@ -67,7 +59,7 @@ void describeSettings(const operations::SettingsFile& file, std::ostream& out) {
 // The file goes through the very check the jobs make before the port is
 // opened, and nothing reaches `out` unless it passes.
 void PrintFileInfo(const std::filesystem::path& file, std::ostream& out) {
-  const std::string extension = lowerExtension(file);
+  const std::string extension = operations::LowerExtension(file);
   if (extension != ".rom" && extension != ".pset") {
     throw UsageError("неизвестный вид файла " + file.string() + ": ожидается .rom или .pset");
   }

@@ -5,6 +5,7 @@
 
 #include "operations/file_problem_text.h"
 #include "operations/range_table.h"
+#include "operations/range_writes.h"
 #include "operations/settings_file_error.h"
 #include "platform/regular_file.h"
 
@@ -14,13 +15,6 @@ namespace {
 // As the read job writes them: the version word and blocks 1 to 127.
 constexpr std::size_t kSavedSettingsFileSize = 2 + 127 * 32;
 constexpr std::size_t kSettingsSpaceSize = 4096;
-
-std::string LowerExtension(const std::filesystem::path& file) {
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
 
 template <typename Error>
 std::vector<std::uint8_t> ReadWhole(const std::filesystem::path& file, std::uintmax_t limit, const char* kind) {
@@ -36,16 +30,17 @@ std::vector<std::uint8_t> ReadWhole(const std::filesystem::path& file, std::uint
   return std::move(contents.bytes);
 }
 
-// A range table a device could hold: 1 to 23 entries, each at least 4
-// bytes long, all inside the settings space after block 0.
+// A range table a device could hold: 1 to 23 entries, none shorter than
+// the bytes a range never carries, all inside the settings space after
+// block 0.
 bool HoldsPlausibleRangeTable(std::span<const std::uint8_t> fileBytes) {
   if (fileBytes.size() < kSavedSettingsFileSize) return false;
   const std::vector<std::uint8_t> data = TakeSettingsFileApart(fileBytes).settingsData;
   const unsigned count = EntryCount(data);
-  if (count == 0 || count > 23) return false;
+  if (count == 0 || count > kMaxEntryCount) return false;
   for (unsigned entry = 1; entry <= count; ++entry) {
     const unsigned offset = RangeOffset(data, entry), length = RangeLength(data, entry);
-    if (offset < kSettingsDataOrigin || length < 4 || offset + length > kSettingsSpaceSize) return false;
+    if (offset < kSettingsDataOrigin || length < kUncarriedBytes || offset + length > kSettingsSpaceSize) return false;
   }
   return true;
 }
@@ -70,6 +65,13 @@ std::optional<std::string> PartialPageWarning(const std::filesystem::path& file,
 }
 
 }  // namespace
+
+std::string LowerExtension(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
 
 FirmwareFile LoadFirmwareFile(const std::filesystem::path& file) {
   if (LowerExtension(file) == ".pset") {

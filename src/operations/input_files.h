@@ -26,6 +26,9 @@ struct FirmwareFile {
   std::optional<std::string> warning;
 };
 
+// ".rom", ".pset", ...: the name's extension in lower case.
+std::string LowerExtension(const std::filesystem::path& file);
+
 // Each throws FirmwareImageError or SettingsFileError with a message for
 // the user, naming the file and why it cannot be used.
 FirmwareFile LoadFirmwareFile(const std::filesystem::path& file);
