@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "job_rig.h"
 #include "link/boot_commands.h"
@@ -268,8 +269,12 @@ TEST_F(FirmwareJob, CancelDuringTheAnsweredPollStopsBeforeTheFirstPage) {
 // happens to the file meanwhile.
 TEST_F(FirmwareJob, ImageIsReadOnceBeforeThePortOpens) {
   const Bytes image = makeImage(1);
-  rig.link.ui.onPump = [&] { testing::WriteFileBytes(folder / "image.rom", Bytes(image.size(), 0xEE)); };
+  bool changed = false;
+  rig.link.ui.onPump = [&] {
+    if (!std::exchange(changed, true)) testing::WriteFileBytes(folder / "image.rom", Bytes(image.size(), 0xEE));
+  };
   EXPECT_EQ(run(image), JobOutcome::Completed);
+  ASSERT_TRUE(changed);
   const auto& programmed = rig.boot().program.at(0x2000);
   EXPECT_TRUE(std::equal(programmed.begin(), programmed.end(), image.begin()));
 }
