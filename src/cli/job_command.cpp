@@ -1,5 +1,6 @@
 #include "cli/job_command.h"
 
+#include <optional>
 #include <string>
 
 #include "cli/exit_codes.h"
@@ -7,12 +8,11 @@
 #include "cli/terminal_host.h"
 #include "link/qv_rs232.h"
 #include "operations/default_error_text.h"
-#include "operations/file_bytes.h"
 #include "operations/firmware_image.h"
+#include "operations/input_files.h"
 #include "operations/load_firmware_job.h"
-#include "operations/range_table.h"
+#include "operations/new_settings_file.h"
 #include "operations/read_settings_job.h"
-#include "operations/settings_file.h"
 #include "operations/settings_file_error.h"
 #include "operations/write_settings_job.h"
 #include "platform/priority.h"
@@ -24,17 +24,28 @@ namespace {
 
 using operations::JobOutcome;
 
-// Files are refused before the port is opened, so nothing is asked of the
-// device for a file that could never be used.
-void checkFileBeforehand(const CommandLine& line) {
-  if (line.verb != Verb::LoadFirmware && line.verb != Verb::WriteSettings) return;
-  const auto bytes = operations::ReadFileBytes(line.file);
-  if (!bytes) throw UsageError("не удалось прочитать файл " + line.file.string());
+// What the job needs from files, read before the port is opened.
+struct JobInput {
+  std::optional<operations::FirmwareImage> image;
+  std::optional<operations::SettingsFile> settings;
+};
+
+// Files and folders are refused before the port is opened, so nothing is
+// asked of the device, and nobody power-cycles it, for a file that could
+// never be used or saved.
+JobInput prepareInput(const CommandLine& line, std::ostream& err) {
   try {
-    if (line.verb == Verb::LoadFirmware) {
-      operations::FirmwareImage{*bytes};
-    } else {
-      operations::TableVersion(operations::TakeSettingsFileApart(*bytes).settingsData);
+    switch (line.verb) {
+      case Verb::ReadSettings:
+        if (const auto problem = operations::SettingsFolderProblem(line.folder)) throw UsageError(*problem);
+        return {};
+      case Verb::LoadFirmware: {
+        operations::FirmwareFile firmware = operations::LoadFirmwareFile(line.file);
+        if (firmware.warning) err << *firmware.warning << '\n';
+        return {std::move(firmware.image), std::nullopt};
+      }
+      default:
+        return {std::nullopt, operations::LoadSettingsFile(line.file)};
     }
   } catch (const operations::FirmwareImageError& error) {
     throw UsageError(error.what());
@@ -63,14 +74,14 @@ void choosePort(link::TQV_RS& rs, const CommandLine& line, platform::PortProvide
   rs.PortNumber = *line.port;
 }
 
-JobOutcome runJob(const CommandLine& line, const operations::JobEnvironment& environment) {
+JobOutcome runJob(const CommandLine& line, const operations::JobEnvironment& environment, JobInput input) {
   switch (line.verb) {
     case Verb::ReadSettings:
       return operations::RunReadSettingsJob(environment, {line.folder, operations::CurrentLocalTime});
     case Verb::LoadFirmware:
-      return operations::RunLoadFirmwareJob(environment);
+      return operations::RunLoadFirmwareJob(environment, std::move(*input.image));
     default:
-      return operations::RunWriteSettingsJob(environment);
+      return operations::RunWriteSettingsJob(environment, std::move(*input.settings));
   }
 }
 
@@ -93,7 +104,7 @@ int exitStatusOf(JobOutcome outcome, const TerminalHost& host, const CommandLine
 
 int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
                   std::ostream& err) {
-  checkFileBeforehand(line);
+  JobInput input = prepareInput(line, err);
   platform::catchStopSignals();
   platform::Clock& clock = platform::systemClock();
   TerminalHost host(out, err, {platform::StandardErrorIsTerminal(), line.file, line.waitSeconds}, clock);
@@ -107,7 +118,7 @@ int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::o
   FrameTrace trace(err);
   if (line.trace) rs.setFrameObserver(&trace);
   try {
-    return exitStatusOf(runJob(line, {rs, host, clock}), host, line, err);
+    return exitStatusOf(runJob(line, {rs, host, clock}, std::move(input)), host, line, err);
   } catch (const Interrupted&) {
     err << "Прервано.\n";
     return platform::stopExitStatus();
