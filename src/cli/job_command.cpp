@@ -1,5 +1,6 @@
 #include "cli/job_command.h"
 
+#include <optional>
 #include <string>
 
 #include "cli/exit_codes.h"
@@ -7,35 +8,44 @@
 #include "cli/terminal_host.h"
 #include "link/qv_rs232.h"
 #include "operations/default_error_text.h"
-#include "operations/file_bytes.h"
 #include "operations/firmware_image.h"
+#include "operations/input_files.h"
 #include "operations/load_firmware_job.h"
-#include "operations/range_table.h"
+#include "operations/new_settings_file.h"
 #include "operations/read_settings_job.h"
-#include "operations/settings_file.h"
 #include "operations/settings_file_error.h"
 #include "operations/write_settings_job.h"
-#include "platform/interrupts.h"
 #include "platform/priority.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal.h"
-#include "platform/utf8_path.h"
 
 namespace vortaboot::cli {
 namespace {
 
 using operations::JobOutcome;
 
-// Files are refused before the port is opened, so nothing is asked of the
-// device for a file that could never be used.
-void checkFileBeforehand(const CommandLine& line) {
-  if (line.verb != Verb::LoadFirmware && line.verb != Verb::WriteSettings) return;
-  const auto bytes = operations::ReadFileBytes(line.file);
-  if (!bytes) throw UsageError("не удалось прочитать файл " + platform::Utf8Of(line.file));
+// What the job needs from files, read before the port is opened.
+struct JobInput {
+  std::optional<operations::FirmwareImage> image;
+  std::optional<operations::SettingsFile> settings;
+};
+
+// Files and folders are refused before the port is opened, so nothing is
+// asked of the device, and nobody power-cycles it, for a file that could
+// never be used or saved.
+JobInput prepareInput(const CommandLine& line, std::ostream& err) {
   try {
-    if (line.verb == Verb::LoadFirmware) {
-      operations::FirmwareImage{*bytes};
-    } else {
-      operations::TableVersion(operations::TakeSettingsFileApart(*bytes).settingsData);
+    switch (line.verb) {
+      case Verb::ReadSettings:
+        if (const auto problem = operations::SettingsFolderProblem(line.folder)) throw UsageError(*problem);
+        return {};
+      case Verb::LoadFirmware: {
+        operations::FirmwareFile firmware = operations::LoadFirmwareFile(line.file);
+        if (firmware.warning) err << *firmware.warning << '\n';
+        return {std::move(firmware.image), std::nullopt};
+      }
+      default:
+        return {std::nullopt, operations::LoadSettingsFile(line.file)};
     }
   } catch (const operations::FirmwareImageError& error) {
     throw UsageError(error.what());
@@ -64,14 +74,14 @@ void choosePort(link::TQV_RS& rs, const CommandLine& line, platform::PortProvide
   rs.PortNumber = *line.port;
 }
 
-JobOutcome runJob(const CommandLine& line, const operations::JobEnvironment& environment) {
+JobOutcome runJob(const CommandLine& line, const operations::JobEnvironment& environment, JobInput input) {
   switch (line.verb) {
     case Verb::ReadSettings:
       return operations::RunReadSettingsJob(environment, {line.folder, operations::CurrentLocalTime});
     case Verb::LoadFirmware:
-      return operations::RunLoadFirmwareJob(environment);
+      return operations::RunLoadFirmwareJob(environment, std::move(*input.image));
     default:
-      return operations::RunWriteSettingsJob(environment);
+      return operations::RunWriteSettingsJob(environment, std::move(*input.settings));
   }
 }
 
@@ -87,15 +97,15 @@ int exitStatusOf(JobOutcome outcome, const TerminalHost& host, const CommandLine
     return kWaitExpired;
   }
   err << "Прервано.\n";
-  return kInterrupted;
+  return platform::stopExitStatus();
 }
 
 }  // namespace
 
 int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
                   std::ostream& err) {
-  checkFileBeforehand(line);
-  platform::CountInterrupts();
+  JobInput input = prepareInput(line, err);
+  platform::catchStopSignals();
   platform::Clock& clock = platform::systemClock();
   TerminalHost host(out, err, {platform::StandardErrorIsTerminal(), line.file, line.waitSeconds}, clock);
   link::TQV_RS rs({ports, clock, platform::systemPriority(), host});
@@ -103,15 +113,15 @@ int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::o
   if (rs.PortNumber == 0) return kJobFailed;  // "no free port" was shown already
   rs.SetBaudRate(19200);
   rs.SetPortOpen(false);
-  rs.SetPortType(2);
+  rs.SetPortType(line.portType);
   rs.ReplyTimeout = 100;
   FrameTrace trace(err);
   if (line.trace) rs.setFrameObserver(&trace);
   try {
-    return exitStatusOf(runJob(line, {rs, host, clock}), host, line, err);
+    return exitStatusOf(runJob(line, {rs, host, clock}, std::move(input)), host, line, err);
   } catch (const Interrupted&) {
     err << "Прервано.\n";
-    return kInterrupted;
+    return platform::stopExitStatus();
   } catch (const std::exception& error) {
     err << operations::DefaultErrorText(error.what()) << '\n';
     return kJobFailed;
@@ -124,7 +134,7 @@ void PrintPorts(platform::PortProvider& ports, std::ostream& out) {
     const std::string device = ports.deviceName(n);
     if (device.empty()) continue;
     any = true;
-    out << "COM" << n << '\t' << device << (ports.probe(n) ? "" : "\t(занят или недоступен)") << '\n';
+    out << "COM" << n << '\t' << device << (ports.probe(n) ? "" : "\t(не найден или не последовательный порт)") << '\n';
   }
   if (!any) out << "COM-порты не найдены.\n";
 }

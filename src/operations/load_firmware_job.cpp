@@ -1,7 +1,6 @@
 #include "operations/load_firmware_job.h"
 
 #include <array>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <stdexcept>
@@ -9,6 +8,7 @@
 #include "link/boot_commands.h"
 #include "link/link_error.h"
 #include "operations/firmware_image.h"
+#include "operations/input_files.h"
 #include "operations/job_messages.h"
 
 namespace vortaboot::operations {
@@ -43,12 +43,12 @@ const char* programPageProblem(std::uint8_t flags, std::uint8_t result) {
 
 class FirmwareLoad {
  public:
-  FirmwareLoad(const JobEnvironment& environment, std::filesystem::path file)
-      : environment_(environment), link_(environment.link), file_(std::move(file)), frame_(environment) {}
+  FirmwareLoad(const JobEnvironment& environment, FirmwareImage image)
+      : environment_(environment), link_(environment.link), image_(std::move(image)), frame_(environment) {}
 
   JobOutcome run() {
-    frame_.start();
-    if (!frame_.waitForBootLoader()) return JobOutcome::Cancelled;
+    if (!frame_.start()) return JobOutcome::Failed;
+    if (!frame_.waitForBootLoader()) return frame_.stoppedOutcome();
     try {
       return work();
     } catch (const link::LinkError& error) {
@@ -59,30 +59,51 @@ class FirmwareLoad {
 
  private:
   JobOutcome work() {
-    const FirmwareImage image = readImage();
+    frame_.progress().setLabel("");
+    environment_.host.processMessages();
+    const FirmwareImage& image = image_;
     if (const char* refusal = checkAgainstDevice(image)) {
       environment_.host.showError(refusal);
       return JobOutcome::Failed;
     }
     frame_.beginWorkPhase(message::kLoadingFirmware, false);
-    for (std::size_t page = 0; page < image.PageCount(); ++page) {
-      if (frame_.progress().cancelRequested()) return JobOutcome::Cancelled;
-      sendPage(image.PageBytes(page));
-      if (auto failure = programPage(image.PageAddress(page))) {
-        environment_.host.showError(*failure);
-        return JobOutcome::Failed;
-      }
-      frame_.showProgress(static_cast<long>(page + 1), static_cast<long>(image.PageCount()));
+    try {
+      if (auto stop = programAllPages(image)) return *stop;
+      markSettingsForReset();
+    } catch (const link::LinkError& error) {
+      environment_.host.showError(std::string(error.what()) + "\n" + unfinishedNote(image));
+      return JobOutcome::Failed;
+    } catch (...) {
+      // Stopped at once (a second interrupt): the device is half-programmed
+      // all the same, and the user must hear it.
+      environment_.host.showError(unfinishedNote(image));
+      throw;
     }
-    markSettingsForReset();
     environment_.host.showInformation(message::kFirmwareLoaded);
     return JobOutcome::Completed;
   }
 
-  FirmwareImage readImage() {
-    frame_.progress().setLabel("");
-    environment_.host.processMessages();
-    return FirmwareImage::LoadFromFile(file_);
+  // Every page in order; the outcome when the job stops before the last.
+  std::optional<JobOutcome> programAllPages(const FirmwareImage& image) {
+    for (std::size_t page = 0; page < image.PageCount(); ++page) {
+      if (frame_.progress().cancelRequested()) {
+        if (pagesProgrammed_ > 0) environment_.host.showError(unfinishedNote(image));
+        return JobOutcome::Cancelled;
+      }
+      sendPage(image.PageBytes(page));
+      if (auto failure = programPage(image.PageAddress(page))) {
+        environment_.host.showError(*failure + "\n" + unfinishedNote(image));
+        return JobOutcome::Failed;
+      }
+      pagesProgrammed_ = page + 1;
+      frame_.showProgress(static_cast<long>(page + 1), static_cast<long>(image.PageCount()));
+    }
+    return std::nullopt;
+  }
+
+  // What a load that stopped early left in the device, and what to do.
+  std::string unfinishedNote(const FirmwareImage& image) const {
+    return message::FirmwareUnfinished(pagesProgrammed_, image.PageCount());
   }
 
   const char* checkAgainstDevice(const FirmwareImage& image) {
@@ -162,26 +183,28 @@ class FirmwareLoad {
 
   const JobEnvironment& environment_;
   link::TQV_RS& link_;
-  std::filesystem::path file_;
+  FirmwareImage image_;
   JobFrame frame_;
+  std::size_t pagesProgrammed_ = 0;
 };
 
 }  // namespace
 
+// The image is read, whole and once, before the port is opened: a file that
+// can never fit a device is refused before anyone power-cycles one.
 JobOutcome RunLoadFirmwareJob(const JobEnvironment& environment) {
   const auto file = environment.host.chooseFirmwareFile();
   if (!file) return JobOutcome::NoFile;
-  // A file without a whole trailer can never fit a device: refuse it before
-  // the port is opened and the user is asked to power-cycle the device.
-  std::error_code error;
-  const auto size = std::filesystem::file_size(*file, error);
   try {
-    if (!error) FirmwareImage::RequireTrailer(size);
+    return RunLoadFirmwareJob(environment, LoadFirmwareFile(*file).image);
   } catch (const FirmwareImageError& refusal) {
     environment.host.showError(refusal.what());
     return JobOutcome::Failed;
   }
-  return FirmwareLoad(environment, *file).run();
+}
+
+JobOutcome RunLoadFirmwareJob(const JobEnvironment& environment, FirmwareImage image) {
+  return FirmwareLoad(environment, std::move(image)).run();
 }
 
 }  // namespace vortaboot::operations

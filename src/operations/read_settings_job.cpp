@@ -1,14 +1,12 @@
 #include "operations/read_settings_job.h"
 
 #include <ctime>
-#include <stdexcept>
 #include <vector>
 
 #include "operations/block_reader.h"
 #include "operations/job_messages.h"
 #include "operations/settings_file.h"
-#include "platform/replace_file.h"
-#include "platform/utf8_path.h"
+#include "operations/new_settings_file.h"
 
 namespace vortaboot::operations {
 namespace {
@@ -16,36 +14,29 @@ namespace {
 constexpr int kLastBlock = 127;
 constexpr std::uint16_t kReadTimeoutMs = 500;
 
-class SettingsFileSaveError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-void save(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
-  const std::string problem = platform::ReplaceFile(file, bytes);
-  if (!problem.empty()) {
-    throw SettingsFileSaveError("Не удалось записать файл настроек " + platform::Utf8Of(file) + ": " + problem);
-  }
-}
-
 }  // namespace
 
 JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsFileTarget& target) {
+  // Nobody is asked to power-cycle a device for a file that cannot be saved.
+  if (const auto problem = SettingsFolderProblem(target.folder)) {
+    environment.host.showError(*problem);
+    return JobOutcome::Failed;
+  }
   JobFrame frame(environment);
-  frame.start();
+  if (!frame.start()) return JobOutcome::Failed;
   environment.host.processMessages();
   std::uint16_t deviceVersion = 0;
   const bool answered = frame.waitForBootLoader([&] {
     environment.link.ReadByte();  // DeviceType: any device's settings can be saved
     deviceVersion = environment.link.ReadWord();
   });
-  if (!answered) return JobOutcome::Cancelled;
+  if (!answered) return frame.stoppedOutcome();
 
   frame.beginWorkPhase(message::kReadingSettings, true);
   environment.link.ReplyTimeout = kReadTimeoutMs;
   const auto settingsData = ReadSettingsBlocks(environment.link, frame, kLastBlock);
-  const std::string name = SettingsFileName(target.localTime());
-  save(target.folder / name, ComposeSettingsFile(deviceVersion, settingsData));
+  const std::string name =
+      SaveNewSettingsFile(target.folder, target.localTime(), ComposeSettingsFile(deviceVersion, settingsData));
   environment.host.showInformation(message::kSettingsSaved + name);
   return JobOutcome::Completed;
 }

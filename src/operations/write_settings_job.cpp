@@ -1,17 +1,16 @@
 #include "operations/write_settings_job.h"
 
-#include <stdexcept>
+#include <optional>
 #include <vector>
 
 #include "link/boot_commands.h"
 #include "operations/block_reader.h"
-#include "operations/file_bytes.h"
+#include "operations/input_files.h"
 #include "operations/job_messages.h"
 #include "operations/range_table.h"
 #include "operations/range_writes.h"
 #include "operations/settings_file.h"
 #include "operations/settings_file_error.h"
-#include "platform/utf8_path.h"
 
 namespace vortaboot::operations {
 namespace {
@@ -21,27 +20,25 @@ constexpr std::uint16_t kReadTimeoutMs = 500;
 constexpr std::uint16_t kRangeTimeoutMs = 3000;
 constexpr std::uint16_t kPieceSize = 32;
 
-class SettingsFileReadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class SettingsWrite {
  public:
-  explicit SettingsWrite(const JobEnvironment& environment)
-      : environment_(environment), link_(environment.link), frame_(environment) {}
+  SettingsWrite(const JobEnvironment& environment, std::optional<SettingsFile> settings)
+      : environment_(environment), link_(environment.link), frame_(environment), settings_(std::move(settings)) {}
 
   JobOutcome run() {
-    frame_.start();
+    if (!frame_.start()) return JobOutcome::Failed;
     const bool answered = frame_.waitForBootLoader([this] {
       link_.ReadByte();  // DeviceType: the version alone decides
       deviceVersion_ = link_.ReadWord();
     });
-    if (!answered) return JobOutcome::Cancelled;
-    const auto file = environment_.host.chooseSettingsFile();
-    if (!file) return JobOutcome::NoFile;
+    if (!answered) return frame_.stoppedOutcome();
     try {
-      return write(load(*file));
+      if (!settings_) {
+        const auto file = environment_.host.chooseSettingsFile();
+        if (!file) return JobOutcome::NoFile;
+        settings_ = LoadSettingsFile(*file);
+      }
+      return write(*settings_);
     } catch (const SettingsFileError& error) {
       environment_.host.showError(error.what());
       return JobOutcome::Failed;
@@ -49,12 +46,6 @@ class SettingsWrite {
   }
 
  private:
-  static SettingsFile load(const std::filesystem::path& file) {
-    const auto bytes = ReadFileBytes(file);
-    if (!bytes) throw SettingsFileReadError("Не удалось прочитать файл настроек " + platform::Utf8Of(file) + ".");
-    return TakeSettingsFileApart(*bytes);
-  }
-
   JobOutcome write(const SettingsFile& settings) {
     if (settings.deviceVersion != deviceVersion_) return refuse(message::kDeviceVersionMismatch);
     const std::uint8_t fileTableVersion = TableVersion(settings.settingsData);
@@ -105,13 +96,18 @@ class SettingsWrite {
   const JobEnvironment& environment_;
   link::TQV_RS& link_;
   JobFrame frame_;
+  std::optional<SettingsFile> settings_;
   std::uint16_t deviceVersion_ = 0;
 };
 
 }  // namespace
 
 JobOutcome RunWriteSettingsJob(const JobEnvironment& environment) {
-  return SettingsWrite(environment).run();
+  return SettingsWrite(environment, std::nullopt).run();
+}
+
+JobOutcome RunWriteSettingsJob(const JobEnvironment& environment, SettingsFile settings) {
+  return SettingsWrite(environment, std::move(settings)).run();
 }
 
 }  // namespace vortaboot::operations

@@ -3,12 +3,16 @@
 // range going where the device's own range table puts it.
 
 #include "operations/device_job.h"
+#include "operations/settings_file.h"
 
 namespace vortaboot::operations {
 
-// A file from another device or settings layout, or one that does not hold
-// what its range table promises, is refused in the error box before anything
-// is written. Link errors and an unreadable file leave as exceptions.
+// The file is chosen once the device has answered, and read then, once. A
+// file that cannot be read, one from another device or settings layout, or
+// one that does not hold what its range table promises, is refused in the
+// error box before anything is written. Link errors leave as exceptions.
 JobOutcome RunWriteSettingsJob(const JobEnvironment& environment);
+// The same with a settings file read beforehand, before the port was opened.
+JobOutcome RunWriteSettingsJob(const JobEnvironment& environment, SettingsFile settings);
 
 }  // namespace vortaboot::operations

@@ -1,20 +1,33 @@
 #pragma once
-// Creating a file that must not exist yet: whatever has the name already,
-// a link included, is left as it is.
+// Files that must not replace anything: a temporary file created under a
+// name nobody could have prepared, never through a link, then moved to its
+// final name only if that name is still free.
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 
+#include "platform/file_problem.h"
+
 namespace vortaboot::platform {
 
-struct NewFileResult {
-  bool created = false;
-  bool existed = false;  // something by that name was there already
-  std::string failure;   // why it could not be made, when neither of the above
+struct NewFile {
+  std::filesystem::path path;  // empty when error is set
+  FileError error;
 };
 
-NewFileResult WriteNewFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
+// Creates a new file in `folder` named `prefix`, a random part and
+// ".partial", exclusively, writes `bytes` to it and flushes it to the disk.
+// Nothing is left behind when it fails.
+NewFile WriteTemporaryFile(const std::filesystem::path& folder, const std::string& prefix,
+                           std::span<const std::uint8_t> bytes);
+
+// Gives the file `from` the name `to`, in the same folder, unless something
+// named `to` exists (AlreadyExists then; `from` stays as it was).
+FileError MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// None when `folder` exists, is a folder, and new files can be made in it.
+FileError CheckWritableFolder(const std::filesystem::path& folder);
 
 }  // namespace vortaboot::platform

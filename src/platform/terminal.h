@@ -9,6 +9,11 @@ namespace vortaboot::platform {
 // True when standard error goes to a terminal, where progress can be redrawn in place.
 bool StandardErrorIsTerminal();
 
+// A standard stream the program was started without would be taken by the
+// next file or port opened, and messages meant for it would go there: each
+// closed one is held by a descriptor that refuses writes, so they fail.
+void HoldClosedStandardStreams();
+
 // Makes the console show the program's UTF-8 output, Russian included, as written.
 void UseUtf8Console();
 

@@ -57,6 +57,28 @@ TEST(StartUp, OpensThePortTheConfigurationNamesAndClosesItAgain) {
   ExpectLinkReadyForJobs(*form->Link());
 }
 
+// A line without echo is set in the configuration by hand; the key is read
+// at start-up and never written, so the file's order stays as it was.
+TEST(StartUp, TakesTheLineKindFromTheConfigurationWhenValid) {
+  struct Case { const char* value; int portType; };
+  for (const Case c : {Case{"1", 1}, Case{"0", 0}, Case{"2", 2}, Case{"3", 2}, Case{"-1", 2}, Case{"echo", 2}}) {
+    WindowRig rig({1});
+    const std::string before = std::string("[RS232]\r\nPort=1\r\nPortType=") + c.value + "\r\n";
+    WriteFileText(rig.configFile(), before);
+    auto form = rig.makeForm();
+    form->show();
+    EXPECT_EQ(form->Link()->PortType, c.portType) << c.value;
+    ASSERT_TRUE(form->close());
+    const std::string after = ReadFileText(rig.configFile());
+    EXPECT_EQ(after.rfind(before, 0), 0u) << "kept as it was: " << after;
+  }
+  WindowRig rig({1});
+  auto form = rig.makeForm();
+  form->show();
+  ASSERT_TRUE(form->close());
+  EXPECT_EQ(ReadFileText(rig.configFile()).find("PortType"), std::string::npos) << "never written";
+}
+
 // The stored position never survives: the window opens centred. A stored
 // minimized state does, a maximized one cannot apply to a fixed-size window.
 TEST(StartUp, OpensCentredWhateverPositionTheConfigurationHolds) {
@@ -132,7 +154,9 @@ TEST(StartUp, WithoutAnyConfigurationFileStillLeavesTheLinkReadyAndSaysSoOnce) {
 
 TEST(Close, ThatCannotWriteTheConfigurationSaysSoAndEndsAnyway) {
   WindowRig rig;
-  std::filesystem::create_directory(rig.configFile());  // a folder where the file should be
+  // Folders where the file should be, beside the program and in the user's folder.
+  std::filesystem::create_directory(rig.configFile());
+  std::filesystem::create_directories(rig.fallbackFolder() / rig.configFile().filename());
   auto form = rig.makeForm();
   form->show();
   EXPECT_TRUE(rig.dialogs.defaultErrors.empty()) << "reading it gives the defaults";
@@ -141,6 +165,21 @@ TEST(Close, ThatCannotWriteTheConfigurationSaysSoAndEndsAnyway) {
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(rig.dialogs.defaultErrors,
             std::vector<std::string>{"vortaboot|Unable to write to " + rig.configFile().string() + "."});
+}
+
+// One left by a run under another account: the user's settings go to the
+// user's own file instead of being lost at every close.
+TEST(Close, ConfigurationBesideTheProgramThatCannotBeWrittenGivesWayToTheUsersOwn) {
+  WindowRig rig;
+  WriteFileText(rig.configFile(), "[RS232]\r\nPort=0\r\n");
+  std::filesystem::permissions(rig.configFile(), std::filesystem::perms::owner_read);
+  auto form = rig.makeForm();
+  form->show();
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(rig.dialogs.defaultErrors.empty());
+  EXPECT_EQ(ReadFileText(rig.configFile()), "[RS232]\r\nPort=0\r\n");
+  const std::string kept = ReadFileText(rig.fallbackFolder() / rig.configFile().filename());
+  EXPECT_NE(kept.find("Auto=0"), std::string::npos) << kept;
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "link/boot_commands.h"
 #include "link/link_error.h"
 #include "link/qv_rs232.h"
-#include "operations/file_bytes.h"
 #include "recording_ui.h"
 
 namespace vortaboot::testing {
@@ -80,6 +79,15 @@ CliRun SimBench::cli(const std::vector<std::string>& arguments, std::chrono::mil
   return {finished.status, finished.output, finished.errors, took};
 }
 
+CliRun SimBench::shell(const std::string& script, std::chrono::milliseconds limit) const {
+  auto variables = environment();
+  variables["CLI"] = kCli;
+  const auto start = std::chrono::steady_clock::now();
+  const Finished finished = RunToEnd("/bin/bash", {"-c", script}, variables, limit);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  return {finished.status, finished.output, finished.errors, took};
+}
+
 std::unique_ptr<ChildProcess> SimBench::startCli(const std::vector<std::string>& arguments) const {
   return std::make_unique<ChildProcess>(kCli, arguments, environment());
 }
@@ -116,10 +124,10 @@ fs::path SimBench::writeFile(const std::string& name, const Bytes& bytes) const 
   return file;
 }
 
-Bytes SimBench::deviceSettings() const { return operations::ReadFileBytes(path("settings.bin")).value_or(Bytes{}); }
+Bytes SimBench::deviceSettings() const { return testing::ReadFileBytes(path("settings.bin")).value_or(Bytes{}); }
 
 std::vector<ProgrammedPage> SimBench::devicePages() const {
-  const Bytes file = operations::ReadFileBytes(path("program.bin")).value_or(Bytes{});
+  const Bytes file = testing::ReadFileBytes(path("program.bin")).value_or(Bytes{});
   std::vector<ProgrammedPage> pages;
   for (std::size_t at = 0; at + 4 + 2048 <= file.size(); at += 4 + 2048) {
     pages.push_back({LongAt(file, at), Bytes(file.begin() + at + 4, file.begin() + at + 4 + 2048)});

@@ -11,6 +11,7 @@
 #include "operations/read_settings_job.h"
 #include "operations/settings_file.h"
 #include "sim/default_settings.h"
+#include "special_files.h"
 #include "temp_folder.h"
 
 namespace vortaboot::operations {
@@ -190,6 +191,19 @@ TEST_F(WriteSettings, DialogClosedEndsSilently) {
   EXPECT_TRUE(rig.host.errors.empty());
   EXPECT_EQ(rig.codes(), std::vector<std::uint8_t>{link::Identify});
   EXPECT_FALSE(rig.host.windowAlive);
+  EXPECT_FALSE(rig.portOpen());
+}
+
+// A name typed into the dialog may be anything: it is read without
+// blocking, once, and refused with its reason before anything is written.
+TEST_F(WriteSettings, ChosenFileThatIsNoRegularFileIsRefusedWithItsReason) {
+  const auto pipe = folder / "pipe.pset";
+  if (!testing::MakePipe(pipe)) GTEST_SKIP() << "no pipe can be made in a folder here";
+  rig.host.settingsFile = pipe;
+  EXPECT_EQ(RunWriteSettingsJob(rig.environment()), JobOutcome::Failed);
+  EXPECT_EQ(rig.host.errors, std::vector<std::string>{"Не удалось прочитать файл настроек " + pipe.string() +
+                                                      ": это не обычный файл (устройство, канал или сокет)."});
+  EXPECT_EQ(rig.codes(), std::vector<std::uint8_t>{link::Identify});
   EXPECT_FALSE(rig.portOpen());
 }
 

@@ -211,11 +211,18 @@ TEST_F(IniFileTest, WriteLeavesNoTemporaryFileBehind) {
   EXPECT_EQ(entries, std::vector<fs::path>{file});
 }
 
-TEST_F(IniFileTest, FileIsRewrittenInPlaceWhenNoTemporaryFileCanBeMade) {
+// A name left where the old fixed temporary name was is neither used nor
+// followed.
+TEST_F(IniFileTest, PreparedTemporaryNamesAreLeftAlone) {
+  const fs::path victim = folder / "victim";
+  WriteFileText(victim, "keep me");
   WriteFileText(file, "[A]\r\nx=1\r\n");
-  fs::create_directory(fs::path(file) += ".tmp");  // blocks the temporary file
+  CreateSymlinkOrSkip(victim, fs::path(file) += ".tmp");
+  if (IsSkipped()) return;
   ini.WriteInteger("A", "x", 2);
   EXPECT_EQ(ReadFileText(file), "[A]\r\nx=2\r\n");
+  EXPECT_EQ(ReadFileText(victim), "keep me");
+  EXPECT_TRUE(fs::is_symlink(fs::path(file) += ".tmp"));
 }
 
 TEST_F(IniFileTest, WriteKeepsTheFilePermissionsAndALinkStaysALink) {

@@ -1,13 +1,11 @@
-// Files and folders on Windows: exclusive creation, replacement, the user's folder.
+// Files and folders on Windows: new files that replace nothing, regular files
+// only, the user's folder.
 
 #include <windows.h>
-// windows.h names its own ReplaceFile, which would rename ours.
-#undef ReplaceFile
-
 #include <gtest/gtest.h>
 
 #include "platform/new_file.h"
-#include "platform/replace_file.h"
+#include "platform/regular_file.h"
 #include "platform/user_folders.h"
 #include "platform/utf8_path.h"
 #include "temp_folder.h"
@@ -38,46 +36,63 @@ struct Win32Files : ::testing::Test {
   fs::path folder;
 };
 
-TEST_F(Win32Files, NewFileIsMadeOnlyWhereNothingHasItsName) {
-  const fs::path file = folder / L"a.ini";
-  const NewFileResult made = WriteNewFile(file, kNew);
-  EXPECT_TRUE(made.created);
-  EXPECT_EQ(ReadFileText(file), "new");
+TEST_F(Win32Files, TemporaryFileMovesOnlyToAFreeName) {
+  const NewFile first = WriteTemporaryFile(folder, "\u043f\u0440\u0438\u0431\u043e\u0440.", kNew);
+  ASSERT_FALSE(first.error) << first.error.systemText;
+  EXPECT_EQ(first.path.parent_path(), folder);
+  EXPECT_EQ(ReadFileText(first.path), "new");
 
-  WriteFileText(file, "kept");
-  const NewFileResult again = WriteNewFile(file, kNew);
-  EXPECT_FALSE(again.created);
-  EXPECT_TRUE(again.existed);
-  EXPECT_EQ(ReadFileText(file), "kept");
+  const fs::path target = folder / PathFromUtf8("\u043f\u0440\u0438\u0431\u043e\u0440 1.pset");
+  EXPECT_FALSE(MoveWithoutReplacing(first.path, target));
+  EXPECT_EQ(ReadFileText(target), "new");
 
-  const NewFileResult nowhere = WriteNewFile(folder / L"missing" / L"a.ini", kNew);
-  EXPECT_FALSE(nowhere.created || nowhere.existed);
-  EXPECT_FALSE(nowhere.failure.empty());
+  const NewFile second = WriteTemporaryFile(folder, "x.", Bytes{'2'});
+  ASSERT_FALSE(second.error);
+  EXPECT_EQ(MoveWithoutReplacing(second.path, target).problem, FileProblem::AlreadyExists);
+  EXPECT_EQ(ReadFileText(target), "new");
+  EXPECT_EQ(ReadFileText(second.path), "2") << "the file that could not move stays as it was";
 }
 
-TEST_F(Win32Files, ReplacementTakesTheOldFilesPlaceAndLeavesNothingElse) {
-  const fs::path file = folder / PathFromUtf8("\u043f\u0440\u0438\u0431\u043e\u0440 1.pset");
-  WriteFileText(file, "old");
-  EXPECT_EQ(ReplaceFile(file, kNew), "");
-  EXPECT_EQ(ReadFileText(file), "new");
-  EXPECT_EQ(names(), std::vector<std::string>{Utf8Of(file.filename())});
-
-  EXPECT_EQ(ReplaceFile(folder / L"fresh.pset", kNew), "");
-  EXPECT_EQ(ReadFileText(folder / L"fresh.pset"), "new");
+TEST_F(Win32Files, TemporaryFilesGetNamesOfTheirOwn) {
+  const NewFile a = WriteTemporaryFile(folder, "a.", kNew);
+  const NewFile b = WriteTemporaryFile(folder, "a.", kNew);
+  ASSERT_FALSE(a.error || b.error);
+  EXPECT_NE(a.path, b.path);
+  EXPECT_EQ(WriteTemporaryFile(folder / L"missing", "a.", kNew).error.problem, FileProblem::NotFound);
 }
 
-TEST_F(Win32Files, FailedReplacementKeepsTheOldFile) {
-  const fs::path file = folder / L"a.pset";
-  WriteFileText(file, "old");
-  // Open without leave to delete: the file cannot be replaced meanwhile.
-  const HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const std::string problem = ReplaceFile(file, kNew);
-  ::CloseHandle(held);
-  EXPECT_NE(problem, "");
-  EXPECT_EQ(ReadFileText(file), "old");
-  EXPECT_EQ(names(), std::vector<std::string>{"a.pset"});
+TEST_F(Win32Files, OnlyAFolderThatTakesNewFilesIsWritable) {
+  EXPECT_FALSE(CheckWritableFolder(folder));
+  EXPECT_EQ(names(), std::vector<std::string>{}) << "the check leaves nothing behind";
+  WriteFileText(folder / L"plain", "x");
+  EXPECT_EQ(CheckWritableFolder(folder / L"plain").problem, FileProblem::NotAFolder);
+  EXPECT_EQ(CheckWritableFolder(folder / L"missing").problem, FileProblem::NotFound);
+}
+
+TEST_F(Win32Files, OnlyRegularFilesAreReadAndWithinTheLimit) {
+  const fs::path file = folder / L"a.rom";
+  WriteFileText(file, "12345");
+  EXPECT_EQ(ReadRegularFile(file, 5).bytes, (Bytes{'1', '2', '3', '4', '5'}));
+  EXPECT_EQ(ReadRegularFile(file, 4).error.problem, FileProblem::TooLarge);
+  EXPECT_EQ(ReadRegularFile(folder, 100).error.problem, FileProblem::IsFolder);
+  EXPECT_EQ(ReadRegularFile(folder / L"missing.rom", 100).error.problem, FileProblem::NotFound);
+  for (const wchar_t* device : {L"NUL", L"COM1", L"com7.rom", L"\\\\.\\COM1"}) {
+    EXPECT_EQ(ReadRegularFile(device, 100).error.problem, FileProblem::NotRegularFile) << Utf8Of(device);
+  }
+}
+
+TEST_F(Win32Files, RewriteKeepsToExistingWritableFiles) {
+  const fs::path file = folder / L"vortaboot.ini";
+  WriteFileText(file, "a much longer old text");
+  EXPECT_FALSE(CheckWritableRegularFile(file));
+  EXPECT_FALSE(RewriteRegularFile(file, kNew));
+  EXPECT_EQ(ReadFileText(file), "new");
+
+  EXPECT_EQ(RewriteRegularFile(folder / L"missing.ini", kNew).problem, FileProblem::NotFound);
+  EXPECT_FALSE(fs::exists(folder / L"missing.ini"));
+  ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(CheckWritableRegularFile(file).problem, FileProblem::AccessDenied);
+  ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Sets APPDATA, or removes it, for the life of the object.

@@ -48,7 +48,10 @@ TEST(Win32Ports, ProbeAndListingAgreeAndAnUnknownPortCannotBeOpened) {
   for (int n = 1; n <= 32; ++n) {
     EXPECT_EQ(ports->probe(n), !ports->deviceName(n).empty()) << "COM" << n;
     if (!ports->probe(n)) {
-      EXPECT_EQ(ports->open(n), nullptr) << "COM" << n;
+      const OpenResult opened = ports->open(n);
+      EXPECT_EQ(opened.port, nullptr) << "COM" << n;
+      EXPECT_EQ(opened.failure, OpenFailure::Gone) << "COM" << n;
+      EXPECT_NE(opened.systemError, "") << "COM" << n;
     }
   }
 }

@@ -21,6 +21,10 @@ bool EnableVirtualTerminal(HANDLE console) {
 
 bool StandardErrorIsTerminal() { return EnableVirtualTerminal(::GetStdHandle(STD_ERROR_HANDLE)); }
 
+// A handle the program was started without is never handed to a file it
+// opens later, unlike a POSIX descriptor: writes to it simply fail.
+void HoldClosedStandardStreams() {}
+
 // The program writes UTF-8; the console shows it as such only with the
 // UTF-8 output code page. Redirected output keeps its bytes unchanged.
 void UseUtf8Console() { ::SetConsoleOutputCP(CP_UTF8); }

@@ -12,6 +12,25 @@ namespace {
 // without spinning a core.
 constexpr COMMTIMEOUTS kReadWhatHasArrived{MAXDWORD, MAXDWORD, 1, 0, 0};
 
+// A line left in handshake mode by another program would hold our frames
+// back until the device raised CTS or DSR, which it never does, and would
+// take RTS out of our hands.
+void TurnFlowControlOff(HANDLE handle) {
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  if (!::GetCommState(handle, &dcb)) return;
+  dcb.fOutxCtsFlow = FALSE;
+  dcb.fOutxDsrFlow = FALSE;
+  dcb.fDsrSensitivity = FALSE;
+  dcb.fOutX = FALSE;
+  dcb.fInX = FALSE;
+  if (dcb.fRtsControl == RTS_CONTROL_HANDSHAKE || dcb.fRtsControl == RTS_CONTROL_TOGGLE) {
+    dcb.fRtsControl = RTS_CONTROL_DISABLE;
+  }
+  if (dcb.fDtrControl == DTR_CONTROL_HANDSHAKE) dcb.fDtrControl = DTR_CONTROL_DISABLE;
+  ::SetCommState(handle, &dcb);
+}
+
 }  // namespace
 
 std::wstring DevicePathOf(int comNumber) { return L"\\\\.\\COM" + std::to_wstring(comNumber); }
@@ -24,6 +43,7 @@ std::unique_ptr<Win32SerialPort> Win32SerialPort::open(int comNumber, DWORD& err
     return nullptr;
   }
   error = ERROR_SUCCESS;
+  TurnFlowControlOff(handle);
   return std::unique_ptr<Win32SerialPort>(new Win32SerialPort(handle));
 }
 

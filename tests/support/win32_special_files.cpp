@@ -1,0 +1,8 @@
+#include "special_files.h"
+
+namespace vortaboot::testing {
+
+// Windows keeps its named pipes in a namespace of their own, never in a folder.
+bool MakePipe(const std::filesystem::path&) { return false; }
+
+}  // namespace vortaboot::testing
