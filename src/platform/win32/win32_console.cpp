@@ -2,6 +2,8 @@
 // CommandLineToArgvW is declared by shellapi.h, which needs windows.h first.
 #include <shellapi.h>
 
+#include <cstdlib>
+
 #include "platform/terminal.h"
 #include "platform/win32/wide_text.h"
 
@@ -17,6 +19,10 @@ bool EnableVirtualTerminal(HANDLE console) {
   return ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+UINT originalOutputCodePage = 0;
+
+void RestoreOutputCodePage() { ::SetConsoleOutputCP(originalOutputCodePage); }
+
 }  // namespace
 
 bool StandardErrorIsTerminal() { return EnableVirtualTerminal(::GetStdHandle(STD_ERROR_HANDLE)); }
@@ -26,8 +32,13 @@ bool StandardErrorIsTerminal() { return EnableVirtualTerminal(::GetStdHandle(STD
 void HoldClosedStandardStreams() {}
 
 // The program writes UTF-8; the console shows it as such only with the
-// UTF-8 output code page. Redirected output keeps its bytes unchanged.
-void UseUtf8Console() { ::SetConsoleOutputCP(CP_UTF8); }
+// UTF-8 output code page. Redirected output keeps its bytes unchanged. The
+// console is shared with the shell, which gets its own code page back.
+void UseUtf8Console() {
+  originalOutputCodePage = ::GetConsoleOutputCP();
+  if (originalOutputCodePage == 0 || originalOutputCodePage == CP_UTF8) return;
+  if (::SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreOutputCodePage);
+}
 
 // The C runtime's argv is in the ANSI code page, which loses Cyrillic file
 // names on most systems; the wide command line keeps them.
