@@ -8,7 +8,7 @@
 #include <QThread>
 #include <chrono>
 
-#include "app/just_one.h"
+#include "app/qt/just_one.h"
 #include "temp_folder.h"
 #include "window_rig.h"
 

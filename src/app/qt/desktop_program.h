@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "app/main_form.h"
-#include "app/modal_dialogs.h"
+#include "app/qt/main_form.h"
+#include "app/qt/modal_dialogs.h"
 #include "platform/serial_port.h"
 
 namespace vortaboot::app {

@@ -1,9 +1,9 @@
-#include "app/modal_dialogs.h"
+#include "app/qt/modal_dialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "app/port_number_dialog.h"
+#include "app/qt/port_number_dialog.h"
 
 namespace vortaboot::app {
 namespace {

@@ -3,7 +3,7 @@
 // the port-number and file dialogs, the progress window centred over the
 // main window, and processing the window messages that wait.
 
-#include "app/dialogs.h"
+#include "app/qt/dialogs.h"
 #include "operations/job_host.h"
 #include "platform/link_ui.h"
 

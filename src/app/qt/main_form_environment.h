@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/dialogs.h"
+#include "app/qt/dialogs.h"
 #include "operations/settings_file_name.h"
 #include "platform/clock.h"
 #include "platform/priority.h"

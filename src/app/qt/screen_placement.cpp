@@ -1,4 +1,4 @@
-#include "app/screen_placement.h"
+#include "app/qt/screen_placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

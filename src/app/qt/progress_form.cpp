@@ -1,4 +1,4 @@
-#include "app/progress_form.h"
+#include "app/qt/progress_form.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -6,40 +6,20 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "app/form_builder.h"
-#include "app/form_font.h"
+#include "app/qt/form_builder.h"
 
 namespace vortaboot::app {
-namespace {
-
-constexpr QSize kClientSize(261, 113);
-
-QProgressBar* PlaceGauge(QWidget* parent) {
-  auto* gauge = new QProgressBar(parent);
-  gauge->setObjectName(QStringLiteral("ProgressGauge"));
-  gauge->setGeometry(21, 48, 220, 25);
-  gauge->setRange(0, 100);
-  gauge->setValue(0);
-  gauge->setTextVisible(true);
-  QPalette palette = gauge->palette();
-  palette.setColor(QPalette::Highlight, QColor(0, 0, 255));
-  gauge->setPalette(palette);
-  return gauge;
-}
-
-}  // namespace
 
 TProgressForm::TProgressForm(QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowStaysOnTopHint) {
-  setObjectName(QStringLiteral("ProgressForm"));
-  setWindowTitle(QStringLiteral("Progress..."));
-  setFont(DialogFont());
-  setFixedSize(kClientSize);
-  ProgressLabel = PlaceLabel(this, "ProgressLabel", QStringLiteral("Прогресс"), QRect(0, 0, 261, 41));
-  ProgressLabel->setAlignment(Qt::AlignCenter);
-  ProgressGauge = PlaceGauge(this);
-  BitBtn1 = PlaceButton(this, "BitBtn1", QStringLiteral("Cancel"), QRect(75, 80, 111, 25));
+  BuildForm(*this, ProgressFormDescription());
+  ProgressLabel = FormControl<QLabel>(*this, "ProgressLabel");
+  ProgressGauge = FormControl<QProgressBar>(*this, "ProgressGauge");
+  BitBtn1 = FormControl<QPushButton>(*this, "BitBtn1");
+  QPalette palette = ProgressGauge->palette();
+  palette.setColor(QPalette::Highlight, QColor(0, 0, 255));
+  ProgressGauge->setPalette(palette);
   BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   BitBtn1->setAutoDefault(false);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });

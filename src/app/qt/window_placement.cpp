@@ -1,4 +1,4 @@
-#include "app/window_placement.h"
+#include "app/qt/window_placement.h"
 
 #include <QWidget>
 

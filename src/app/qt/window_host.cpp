@@ -1,10 +1,10 @@
-#include "app/window_host.h"
+#include "app/qt/window_host.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 
-#include "app/progress_form.h"
-#include "app/screen_placement.h"
+#include "app/qt/progress_form.h"
+#include "app/qt/screen_placement.h"
 
 namespace vortaboot::app {
 

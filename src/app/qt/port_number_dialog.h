@@ -6,7 +6,6 @@
 #include <QStringList>
 
 class QComboBox;
-class QLabel;
 class QPushButton;
 
 namespace vortaboot::app {
@@ -22,7 +21,6 @@ class TQV_RS232_SetNumDlg : public QDialog {
   int chosenIndex() const;
 
  private:
-  QLabel* Label1;
   QComboBox* PCB;
   QPushButton* OKBtn;
   QPushButton* CancelBtn;

@@ -1,4 +1,4 @@
-#include "app/logo.h"
+#include "app/qt/logo.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "app/desktop_program.h"
+#include "app/qt/desktop_program.h"
 
 #include <QApplication>
 
-#include "app/application_title.h"
+#include "app/qt/application_title.h"
 #include "app/config_file_location.h"
 #include "operations/read_settings_job.h"
 #include "platform/executable_path.h"

@@ -1,9 +1,8 @@
 #pragma once
-// TJustOne: keeps a second copy of the program from running. It holds a lock
-// named after the executable's file name for as long as it lives; a copy
-// started while another holds the name does not get it.
+// Keeps a second copy of the program from running: holds a lock named after
+// the executable's file name for as long as it lives. A copy started while
+// another holds the name does not get it.
 
-#include <QObject>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,12 +11,9 @@
 
 namespace vortaboot::app {
 
-class TJustOne : public QObject {
-  Q_OBJECT
-
+class InstanceGuard {
  public:
-  TJustOne(const std::filesystem::path& executablePath, const std::filesystem::path& lockFolder,
-           QObject* owner);
+  InstanceGuard(const std::filesystem::path& executablePath, const std::filesystem::path& lockFolder);
 
   // True when this process is the one copy allowed to run.
   bool Owned() const { return lock_ != nullptr; }

@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "app/desktop_program.h"
+#include "app/qt/desktop_program.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

@@ -2,7 +2,7 @@
 // The real dialogs: modal message boxes, the port-number dialog and the
 // file-open dialogs, each running its own message loop until closed.
 
-#include "app/dialogs.h"
+#include "app/qt/dialogs.h"
 
 namespace vortaboot::app {
 
