@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-#include "app/win32/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace vortaboot::app::win32 {
+
+using platform::win32::Widen;
 namespace {
 
 constexpr wchar_t kFormClass[] = L"VortabootForm";
@@ -128,7 +130,7 @@ std::wstring FaceOf(HFONT font) {
 // its font mapper picks any sans-serif face; DejaVu Sans, when there, is the
 // one the Linux window falls back to, so both look alike.
 HFONT CreateFormFont(const FontDescription& font, int dpi) {
-  const std::wstring family = Wide(font.family);
+  const std::wstring family = Widen(font.family);
   HFONT wanted = MakeFont(family, font, dpi);
   const std::wstring face = FaceOf(wanted);
   if (face == family || face == L"Microsoft Sans Serif") return wanted;
@@ -156,7 +158,7 @@ FormWindow::FormWindow(const FormDescription& description, HWND owner)
   const WindowStyle style = StyleOf(description);
   RECT frame{0, 0, scaled(description.clientWidth), scaled(description.clientHeight)};
   AdjustWindowRectEx(&frame, style.style, FALSE, style.extended);
-  window_ = CreateWindowExW(style.extended, kFormClass, Wide(description.caption).c_str(), style.style,
+  window_ = CreateWindowExW(style.extended, kFormClass, Widen(description.caption).c_str(), style.style,
                             CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner,
                             nullptr, GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -202,7 +204,7 @@ HWND FormWindow::createControl(const ControlDescription& control, HWND parent, i
   const DWORD tabStop = control.tabOrder >= 0 ? WS_TABSTOP : 0;
   const DWORD extended = control.kind == ControlKind::GroupBox ? WS_EX_CONTROLPARENT : 0;
   const int height = control.kind == ControlKind::DropDownList ? kDropDownHeight : control.rect.height;
-  HWND made = CreateWindowExW(extended, controlClass.name, Wide(control.text).c_str(),
+  HWND made = CreateWindowExW(extended, controlClass.name, Widen(control.text).c_str(),
                               WS_CHILD | WS_VISIBLE | tabStop | controlClass.style, scaled(control.rect.left),
                               scaled(control.rect.top), scaled(control.rect.width), scaled(height), parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <shlobj.h>
 
+#include "app/config_file_location.h"
 #include "app/win32/main_form.h"
 #include "operations/read_settings_job.h"
 #include "platform/clock.h"
@@ -14,18 +14,6 @@
 #include "platform/single_instance.h"
 
 namespace {
-
-// %APPDATA%\vortaboot: where the configuration goes when the executable's
-// folder cannot take it.
-std::filesystem::path FallbackConfigFolder() {
-  wchar_t* roaming = nullptr;
-  std::filesystem::path folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming))) {
-    folder = std::filesystem::path(roaming) / L"vortaboot";
-  }
-  CoTaskMemFree(roaming);
-  return folder;
-}
 
 int RunMessageLoop() {
   MSG message;
@@ -41,7 +29,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   InitCommonControlsEx(&controls);
   auto ports = platform::makeSystemPortProvider();
   app::win32::TMainForm form({*ports, platform::systemClock(), platform::systemPriority(), platform::executablePath(),
-                              FallbackConfigFolder(), platform::InstanceLockFolder(),
+                              app::FallbackConfigFolder(), platform::InstanceLockFolder(),
                               operations::CurrentLocalTime});
   if (!form.ShowAsOnlyInstance(showCommand)) return 0;
   return RunMessageLoop();

@@ -2,9 +2,11 @@
 
 #include "app/win32/logo.h"
 #include "app/win32/system_dialogs.h"
-#include "app/win32/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace vortaboot::app::win32 {
+
+using platform::win32::Widen;
 namespace {
 
 constexpr const char* kJobButtons[] = {"bRS232", "bGetParams", "bLoadProg", "bSetParams"};
@@ -59,7 +61,7 @@ LRESULT TMainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return FormWindow::handleMessage(message, wParam, lParam);
 }
 
-void TMainForm::setCaption(const std::string& caption) { SetWindowTextW(handle(), Wide(caption).c_str()); }
+void TMainForm::setCaption(const std::string& caption) { SetWindowTextW(handle(), Widen(caption).c_str()); }
 
 // A minimized window keeps the place it will be restored to.
 FormPlacement TMainForm::placement() const {

@@ -1,16 +1,18 @@
 #include "app/win32/port_number_dialog.h"
 
 #include "app/win32/form_window.h"
-#include "app/win32/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace vortaboot::app::win32 {
+
+using platform::win32::Widen;
 namespace {
 
 class TQV_RS232_SetNumDlg : public FormWindow {
  public:
   TQV_RS232_SetNumDlg(HWND owner, const std::vector<std::string>& items, int selected)
       : FormWindow(PortNumberDialogDescription(), owner), PCB(control("PCB")) {
-    for (const auto& item : items) SendMessageW(PCB, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+    for (const auto& item : items) SendMessageW(PCB, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
     SendMessageW(PCB, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   }
 

@@ -2,9 +2,11 @@
 
 #include <commctrl.h>
 
-#include "app/win32/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace vortaboot::app::win32 {
+
+using platform::win32::Widen;
 
 TProgressForm::TProgressForm(HWND mainWindow) : FormWindow(ProgressFormDescription(), mainWindow) {
   ProgressLabel = control("ProgressLabel");
@@ -15,7 +17,7 @@ TProgressForm::TProgressForm(HWND mainWindow) : FormWindow(ProgressFormDescripti
   UpdateWindow(handle());
 }
 
-void TProgressForm::setLabel(const std::string& text) { SetWindowTextW(ProgressLabel, Wide(text).c_str()); }
+void TProgressForm::setLabel(const std::string& text) { SetWindowTextW(ProgressLabel, Widen(text).c_str()); }
 
 void TProgressForm::setGaugeVisible(bool visible) { ShowWindow(ProgressGauge, visible ? SW_SHOW : SW_HIDE); }
 

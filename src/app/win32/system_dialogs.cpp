@@ -4,18 +4,20 @@
 
 #include <vector>
 
-#include "app/win32/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace vortaboot::app::win32 {
+
+using platform::win32::Widen;
 namespace {
 
 constexpr UINT kBoxFlags = MB_OK | MB_TASKMODAL | MB_TOPMOST | MB_SETFOREGROUND;
 
 // "description\0pattern\0\0", as the dialog takes it.
 std::wstring FilterText(const FileFilter& filter) {
-  std::wstring text = Wide(filter.description);
+  std::wstring text = Widen(filter.description);
   text.push_back(L'\0');
-  text += Wide(filter.pattern);
+  text += Widen(filter.pattern);
   text.push_back(L'\0');
   return text;
 }
@@ -23,11 +25,11 @@ std::wstring FilterText(const FileFilter& filter) {
 }  // namespace
 
 void ShowErrorBox(const std::string& text, const std::wstring& caption) {
-  MessageBoxW(nullptr, Wide(text).c_str(), caption.c_str(), kBoxFlags | MB_ICONERROR);
+  MessageBoxW(nullptr, Widen(text).c_str(), caption.c_str(), kBoxFlags | MB_ICONERROR);
 }
 
 void ShowInformationBox(const std::string& text) {
-  MessageBoxW(nullptr, Wide(text).c_str(), L"Information", kBoxFlags | MB_ICONINFORMATION);
+  MessageBoxW(nullptr, Widen(text).c_str(), L"Information", kBoxFlags | MB_ICONINFORMATION);
 }
 
 std::optional<std::filesystem::path> ChooseFile(HWND owner, const FileFilter& filter,

@@ -19,13 +19,13 @@
 
 #include "app/form_description.h"
 #include "app/win32/form_window.h"
-#include "app/win32/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace {
 
 using namespace vortaboot::app;
-using vortaboot::app::win32::Utf8;
-using vortaboot::app::win32::Wide;
+using vortaboot::platform::win32::Narrow;
+using vortaboot::platform::win32::Widen;
 
 constexpr int kWaitMs = 10000;
 
@@ -52,7 +52,7 @@ HWND WaitForWindow(const std::wstring& caption, const wchar_t* windowClass = nul
 
 const FormDescription* DescriptionFor(const std::wstring& caption) {
   for (const FormDescription* form : {&MainFormDescription(), &PortNumberDialogDescription(), &ProgressFormDescription()}) {
-    if (Wide(form->caption) == caption) return form;
+    if (Widen(form->caption) == caption) return form;
   }
   return nullptr;
 }
@@ -92,8 +92,8 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM context) {
   const auto& listing = *reinterpret_cast<const Listing*>(context);
   const RECT r = RectInParent(control, listing.dpi);
   std::printf("%s|%s|%s|%ld,%ld,%ld,%ld|%s|%s%s\n", NameOf(*listing.form, listing.window, control).c_str(),
-              Utf8(ClassOf(control)).c_str(), NameOf(*listing.form, listing.window, GetParent(control)).c_str(),
-              r.left, r.top, r.right, r.bottom, Utf8(TextOf(control)).c_str(),
+              Narrow(ClassOf(control)).c_str(), NameOf(*listing.form, listing.window, GetParent(control)).c_str(),
+              r.left, r.top, r.right, r.bottom, Narrow(TextOf(control)).c_str(),
               IsWindowVisible(control) ? "visible" : "hidden", IsWindowEnabled(control) ? "" : ",disabled");
   return TRUE;
 }
@@ -107,7 +107,7 @@ int List(HWND window, const std::wstring& caption) {
   GetClientRect(window, &client);
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
   const auto extended = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
-  std::printf("window|%s|%d,%d|%s%s%s%s%s\n", Utf8(caption).c_str(), MulDiv(client.right, 96, dpi),
+  std::printf("window|%s|%d,%d|%s%s%s%s%s\n", Narrow(caption).c_str(), MulDiv(client.right, 96, dpi),
               MulDiv(client.bottom, 96, dpi), style & WS_SYSMENU ? "sysmenu," : "",
               style & WS_MINIMIZEBOX ? "minimize," : "", style & WS_MAXIMIZEBOX ? "maximize," : "",
               style & WS_THICKFRAME ? "sizeable," : "", extended & WS_EX_TOPMOST ? "topmost," : "");
@@ -189,7 +189,7 @@ int Click(HWND window, const std::wstring& caption, std::string_view name) {
 int Answer(const std::wstring& title) {
   HWND box = WaitForWindow(title, L"#32770");
   if (!box) return 1;
-  std::printf("%s\n", Utf8(TextOf(GetDlgItem(box, 0xFFFF))).c_str());
+  std::printf("%s\n", Narrow(TextOf(GetDlgItem(box, 0xFFFF))).c_str());
   std::fflush(stdout);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   return 0;
@@ -224,6 +224,6 @@ int wmain(int argc, wchar_t* argv[]) {
   if (command == L"list") return List(window, target);
   if (command == L"shot" && argc == 4) return Shot(window, argv[3]);
   if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
-  if (command == L"click" && argc == 4) return Click(window, target, Utf8(argv[3]));
+  if (command == L"click" && argc == 4) return Click(window, target, Narrow(argv[3]));
   return 2;
 }
