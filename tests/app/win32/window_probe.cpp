@@ -1,9 +1,11 @@
 // Looks at the running program's windows from outside, as a user would, for
 // the tests and the screenshots run under Wine:
 //   window_probe list CAPTION          every control: name, class, parent, rectangle, text
+//                                      (a list's items, the chosen one in brackets)
 //   window_probe shot CAPTION FILE.png  the window as drawn on the screen
 //   window_probe close CAPTION         asks the window to close
 //   window_probe click CAPTION NAME    presses a button
+//   window_probe select CAPTION NAME ITEM  chooses ITEM in a drop-down list
 //   window_probe answer TITLE          prints a box's text and presses its OK
 //   window_probe choose FILE           types FILE into the open dialog and confirms
 // Each waits up to ten seconds for its window; exit status 1 when it never
@@ -88,12 +90,27 @@ struct Listing {
   int dpi;
 };
 
+// A list's items, the chosen one in brackets: "COM1,[COM3]".
+std::wstring ListItems(HWND list) {
+  const auto count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+  const auto chosen = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
+  std::wstring items;
+  for (int i = 0; i < count; ++i) {
+    std::wstring item(static_cast<std::size_t>(SendMessageW(list, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+    item.resize(static_cast<std::size_t>(SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+    if (!items.empty()) items += L',';
+    items += i == chosen ? L"[" + item + L"]" : item;
+  }
+  return items;
+}
+
 BOOL CALLBACK PrintControl(HWND control, LPARAM context) {
   const auto& listing = *reinterpret_cast<const Listing*>(context);
   const RECT r = RectInParent(control, listing.dpi);
   std::printf("%s|%s|%s|%ld,%ld,%ld,%ld|%s|%s%s\n", NameOf(*listing.form, listing.window, control).c_str(),
               Narrow(ClassOf(control)).c_str(), NameOf(*listing.form, listing.window, GetParent(control)).c_str(),
-              r.left, r.top, r.right, r.bottom, Narrow(TextOf(control)).c_str(),
+              r.left, r.top, r.right, r.bottom,
+              Narrow(ClassOf(control) == L"ComboBox" ? ListItems(control) : TextOf(control)).c_str(),
               IsWindowVisible(control) ? "visible" : "hidden", IsWindowEnabled(control) ? "" : ",disabled");
   return TRUE;
 }
@@ -175,13 +192,27 @@ BOOL CALLBACK MatchId(HWND child, LPARAM context) {
   return FALSE;
 }
 
-int Click(HWND window, const std::wstring& caption, std::string_view name) {
+HWND FindControl(HWND window, const std::wstring& caption, std::string_view name) {
   const FormDescription* form = DescriptionFor(caption);
-  if (!form) return 2;
+  if (!form) return nullptr;
   ControlSearch search{win32::FormWindow::ControlId(*form, name), nullptr};
   EnumChildWindows(window, &MatchId, reinterpret_cast<LPARAM>(&search));
-  if (!search.found) return 1;
-  PostMessageW(search.found, BM_CLICK, 0, 0);
+  return search.found;
+}
+
+int Click(HWND window, const std::wstring& caption, std::string_view name) {
+  HWND button = FindControl(window, caption, name);
+  if (!button) return 1;
+  PostMessageW(button, BM_CLICK, 0, 0);
+  return 0;
+}
+
+int Select(HWND window, const std::wstring& caption, std::string_view name, const std::wstring& item) {
+  HWND list = FindControl(window, caption, name);
+  if (!list) return 1;
+  const LRESULT index = SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.c_str()));
+  if (index == CB_ERR) return 1;
+  SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   return 0;
 }
 
@@ -225,5 +256,6 @@ int wmain(int argc, wchar_t* argv[]) {
   if (command == L"shot" && argc == 4) return Shot(window, argv[3]);
   if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
   if (command == L"click" && argc == 4) return Click(window, target, Narrow(argv[3]));
+  if (command == L"select" && argc == 5) return Select(window, target, Narrow(argv[3]), argv[4]);
   return 2;
 }
