@@ -6,7 +6,8 @@
 //   window_probe close CAPTION         asks the window to close
 //   window_probe click CAPTION NAME    presses a button
 //   window_probe select CAPTION NAME ITEM  chooses ITEM in a drop-down list
-//   window_probe answer TITLE          prints a box's text and presses its OK
+//   window_probe answer TITLE [--hold] prints a box's text and presses its OK
+//                                      (with --hold, leaves the box open)
 //   window_probe choose FILE           types FILE into the open dialog and confirms
 // Each waits up to ten seconds for its window; exit status 1 when it never
 // came, 2 for a bad command line.
@@ -217,12 +218,12 @@ int Select(HWND window, const std::wstring& caption, std::string_view name, cons
 }
 
 // A message box: its text is the static control the system gives id 65535.
-int Answer(const std::wstring& title) {
+int Answer(const std::wstring& title, bool hold) {
   HWND box = WaitForWindow(title, L"#32770");
   if (!box) return 1;
   std::printf("%s\n", Narrow(TextOf(GetDlgItem(box, 0xFFFF))).c_str());
   std::fflush(stdout);
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  if (!hold) PostMessageW(box, WM_COMMAND, IDOK, 0);
   return 0;
 }
 
@@ -248,7 +249,7 @@ int wmain(int argc, wchar_t* argv[]) {
   if (argc < 3) return 2;
   const std::wstring command = argv[1];
   const std::wstring target = argv[2];
-  if (command == L"answer") return Answer(target);
+  if (command == L"answer") return Answer(target, argc == 4 && std::wstring_view(argv[3]) == L"--hold");
   if (command == L"choose") return Choose(target);
   HWND window = WaitForWindow(target);
   if (!window) return 1;

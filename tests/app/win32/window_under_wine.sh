@@ -7,36 +7,7 @@
 #   window_under_wine.sh VORTABOOT.EXE WINDOW_PROBE.EXE WORK-FOLDER
 set -uo pipefail
 program_exe=$1 probe_exe=$2 work=$3
-export WINEPREFIX="$work/wine" WINEDEBUG=-all
-readonly caption="BootLoader for ARM Vorta (TZ) (Версия 04.12.24)"
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
-tmp=$(mktemp -d)
-xvfb_pid= program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  wineserver -k 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# A display number Xvfb finds free itself.
-start_display() {
-  exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local number= i
-  for i in $(seq 50); do
-    read -r -t 0.1 number <&"$display_fd" && break
-  done
-  [ -n "$number" ] || { echo "FAIL: Xvfb did not start: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
-  export DISPLAY=":$number"
-}
-
-probe() { timeout 30 wine "$probe_exe" "$@" | sed 's/\r$//'; }
+source "$(dirname "$0")/wine_window_rig.sh"
 
 # The window's controls, one per line: name|class|parent|left,top,width,height|text|state.
 expected_main_window="window|$caption|810,249|sysmenu,minimize,
@@ -52,41 +23,8 @@ Label1|Static|GroupBox4|40,16,313,25|Запишите ранее сохране�
 bSetParams|Button|GroupBox4|8,40,377,25|Записать настройки в МК|visible
 Image1|Static|MainForm|560,200,240,40||visible"
 
-start_program() {
-  (cd "$folder" && exec wine ./vortaboot.exe >"$tmp/program.out" 2>&1) &
-  program_pid=$!
-}
-
-# Waits for the program to end by itself; false when it is still running.
-ended_within() {  # SECONDS
-  local i
-  for i in $(seq $(($1 * 10))); do
-    kill -0 "$program_pid" 2>/dev/null || { wait "$program_pid"; program_pid=; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-ini_value() {  # SECTION KEY
-  sed 's/\r$//' "$folder/vortaboot.ini" | awk -v section="[$1]" -v key="$2" \
-    '$0 == section { inside = 1; next } /^\[/ { inside = 0 } inside && index($0, key "=") == 1 { print substr($0, length(key) + 2) }'
-}
-
-start_display
-if [ ! -d "$WINEPREFIX" ]; then
-  mkdir -p "$work"
-  wineboot -i >/dev/null 2>&1 || { echo "FAIL: no Wine prefix could be made in $WINEPREFIX" >&2; exit 1; }
-fi
-# Wine makes its COM devices when its server starts, from the prefix's Ports
-# key. A server started without this display would show no windows either.
-for com in COM3 COM5; do
-  wine reg add 'HKLM\Software\Wine\Ports' /v $com /d /dev/null /f >/dev/null 2>&1
-done
-wineserver -k 2>/dev/null
-wineserver -w
-folder="$tmp/Программа Vorta"
-mkdir -p "$folder"
-cp "$program_exe" "$folder/vortaboot.exe"
+start_display_and_prefix
+set_ports COM3=/dev/null COM5=/dev/null
 
 # 1. The window opens, and the configuration file is made beside the program.
 start_program
@@ -137,8 +75,4 @@ probe close "$caption" >/dev/null
 ended_within 20 || fail "the window did not close after the port dialog"
 [ "$(ini_value RS232 Port)" = 5 ] || fail "Port is '$(ini_value RS232 Port)' after choosing COM5, expected 5"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish
