@@ -48,8 +48,15 @@ start_display_and_prefix() {
     mkdir -p "$work"
     wineboot -i >/dev/null 2>&1 || { echo "FAIL: no Wine prefix could be made in $WINEPREFIX" >&2; exit 1; }
   fi
+  restart_wineserver
+}
+
+# One server for the test, started here so that what it prints when it is
+# stopped does not end up in the test's output.
+restart_wineserver() {
   wineserver -k 2>/dev/null
   wineserver -w
+  wineserver -p 2>/dev/null
 }
 
 # Wine makes its COM devices when its server starts, from the prefix's Ports
@@ -59,8 +66,7 @@ set_ports() {  # COMn=DEVICE...
   for each in "$@"; do
     wine reg add 'HKLM\Software\Wine\Ports' /v "${each%%=*}" /d "${each#*=}" /f >/dev/null 2>&1
   done
-  wineserver -k 2>/dev/null
-  wineserver -w
+  restart_wineserver
 }
 
 probe() { timeout 30 wine "$probe_exe" "$@" | sed 's/\r$//'; }
