@@ -47,7 +47,9 @@ TEST(Win32Ports, ProbeAndListingAgreeAndAnUnknownPortCannotBeOpened) {
   auto ports = makeSystemPortProvider();
   for (int n = 1; n <= 32; ++n) {
     EXPECT_EQ(ports->probe(n), !ports->deviceName(n).empty()) << "COM" << n;
-    if (!ports->probe(n)) EXPECT_EQ(ports->open(n), nullptr) << "COM" << n;
+    if (!ports->probe(n)) {
+      EXPECT_EQ(ports->open(n), nullptr) << "COM" << n;
+    }
   }
 }
 
