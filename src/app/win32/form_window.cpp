@@ -110,8 +110,10 @@ void MakeContainer(HWND groupBox) {
   SetWindowLongPtrW(groupBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GroupBoxProcedure));
 }
 
+// Rounded down: a font scaled up a little more than the layout would wrap the
+// labels' text into one line more than their height holds.
 HFONT MakeFont(std::wstring_view family, const FontDescription& font, int dpi) {
-  return CreateFontW(-MulDiv(font.pixelHeight, dpi, USER_DEFAULT_SCREEN_DPI), 0, 0, 0,
+  return CreateFontW(-(font.pixelHeight * dpi / USER_DEFAULT_SCREEN_DPI), 0, 0, 0,
                      font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, std::wstring(family).c_str());
 }

@@ -72,8 +72,8 @@ probe choose "$(winepath -w "$folder/$saved")" || fail "no settings dialog"
 box=$(timeout 60 wine "$probe_exe" answer Information | sed 's/\r$//')
 [ "$box" = "Настройки записаны в МК" ] || fail "step 3 said '$box'"
 
-# Cancel while waiting for a device that never answers: the job ends without
-# a word, and the buttons come back.
+# Cancel, and Esc, while waiting for a device that never answers: the job
+# ends without a word, and the buttons come back.
 probe close "$caption"
 ended_within 20 || fail "the window did not close after the jobs"
 stop_sim
@@ -85,6 +85,10 @@ probe list "Progress..." | grep -q '^ProgressLabel|.*|Переподключит
   fail "no progress window asking to power-cycle the device"
 probe click "Progress..." BitBtn1
 buttons_become "$all_enabled" || fail "cancel did not end the job: $(buttons_state)"
+probe click "$caption" bSetParams
+probe list "Progress..." >/dev/null || fail "no progress window for step 3"
+probe escape "Progress..."
+buttons_become "$all_enabled" || fail "Esc did not end the job: $(buttons_state)"
 probe close "$caption"
 ended_within 20 || fail "the window did not close after the cancelled job"
 [ "$(ini_value RS232 Port)" = "$com" ] || fail "Port is '$(ini_value RS232 Port)', expected $com"

@@ -4,6 +4,7 @@
 //                                      (a list's items, the chosen one in brackets)
 //   window_probe shot CAPTION FILE.png  the window as drawn on the screen
 //   window_probe close CAPTION         asks the window to close
+//   window_probe escape CAPTION        presses Esc in the window
 //   window_probe click CAPTION NAME    presses a button
 //   window_probe select CAPTION NAME ITEM  chooses ITEM in a drop-down list
 //   window_probe answer TITLE [--hold] prints a box's text and presses its OK
@@ -256,6 +257,7 @@ int wmain(int argc, wchar_t* argv[]) {
   if (command == L"list") return List(window, target);
   if (command == L"shot" && argc == 4) return Shot(window, argv[3]);
   if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (command == L"escape") return PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1) ? 0 : 1;
   if (command == L"click" && argc == 4) return Click(window, target, Narrow(argv[3]));
   if (command == L"select" && argc == 5) return Select(window, target, Narrow(argv[3]), argv[4]);
   return 2;
