@@ -2,7 +2,7 @@
 # vortaboot.exe under Wine on an Xvfb display of this test's own, worked from
 # outside by window_probe.exe: start-up, the controls as the system reports
 # them, a second copy, the configuration written at close, and the port
-# dialog. COM3 and COM5 of the test's prefix stand for /dev/null; Wine adds the
+# dialog, and the layout at 150 %. COM3 and COM5 of the test's prefix stand for /dev/null; Wine adds the
 # machine's own serial ports, if any, under other numbers.
 #   window_under_wine.sh VORTABOOT.EXE WINDOW_PROBE.EXE WORK-FOLDER
 set -uo pipefail
@@ -35,6 +35,7 @@ done
 
 start_display_and_prefix
 set_ports COM3=/dev/null COM5=/dev/null
+set_dpi 96
 
 # 1. The window opens, and the configuration file is made beside the program.
 start_program
@@ -85,4 +86,12 @@ probe close "$caption" >/dev/null
 ended_within 20 || fail "the window did not close after the port dialog"
 [ "$(ini_value RS232 Port)" = 5 ] || fail "Port is '$(ini_value RS232 Port)' after choosing COM5, expected 5"
 
+# 5. At 150 % every control keeps its place in the 96-dpi layout, scaled
+#    (the probe reports rectangles back at 96 dpi).
+set_dpi 144
+start_program
+listing=$(probe list "$caption")
+[ "$listing" = "$expected_main_window" ] || { fail "the main window at 150 % differs:"; diff <(echo "$expected_main_window") <(echo "$listing") >&2; }
+probe close "$caption" >/dev/null
+ended_within 20 || fail "the window did not close at 150 %"
 finish

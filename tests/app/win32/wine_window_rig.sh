@@ -69,6 +69,14 @@ set_ports() {  # COMn=DEVICE...
   restart_wineserver
 }
 
+# The screen's resolution in pixels per inch, as Windows' scaling sets it
+# (96 is 100 %, 144 is 150 %).
+set_dpi() {  # DPI
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
+    /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  restart_wineserver
+}
+
 probe() { timeout 30 wine "$probe_exe" "$@" | sed 's/\r$//'; }
 
 start_program() {
