@@ -44,6 +44,18 @@ printf '[RS232]\r\nPort=%d\r\n' "$com" >"$folder/vortaboot.ini"
 start_program
 probe list "$caption" >/dev/null || { fail "the window did not open"; finish; }
 
+# An error the job lets out goes to the default display, captioned with the
+# program's title: here the settings file cannot be made, since a folder has
+# its name (this minute's, or the next one's should the minute turn).
+for at in now "now + 1 minute"; do
+  mkdir -p "$folder/$(date -d "$at" +%Y_%m_%d_%H_%M).pset"
+done
+probe click "$caption" bGetParams
+box=$(timeout 60 wine "$probe_exe" answer vortaboot | sed 's/\r$//')
+[[ "$box" == "Не удалось записать файл настроек"*. ]] || fail "the default display said '$box'"
+buttons_become "$all_enabled" || fail "buttons after the failed job: $(buttons_state)"
+rmdir "$folder"/*.pset
+
 # Step 1: the settings file lands beside the program. While the closing box
 # is up the job still runs: buttons disabled, closing refused.
 probe click "$caption" bGetParams
