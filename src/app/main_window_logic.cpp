@@ -46,7 +46,7 @@ void MainWindowLogic::FormShow() {
   view_.setFirmwareFolder(executableFolder());
   link_->SetBaudRate(kLinkBaudRate);
   link_->SetPortOpen(false);
-  link_->SetPortType(kRs485WithEcho);
+  link_->SetPortType(portType_);
   link_->ReplyTimeout = kReplyTimeoutMs;
 }
 
@@ -56,10 +56,18 @@ void MainWindowLogic::restoreConfiguration() {
   showingErrors([this] {
     TMIniFile config(environment_.executablePath, environment_.configFallbackFolder);
     link_->LoadFromIni(config);
+    readPortType(config);
     FormPlacement placement = view_.placement();
     config.LoadFormPlacement(kConfigSection, placement);
     view_.applyPlacement(placement);
   });
+}
+
+// The kind of line is read, never written: the key is for the few whose
+// adapter gives no echo, and the file's other keys keep their order.
+void MainWindowLogic::readPortType(TMIniFile& config) {
+  const std::int32_t value = config.ReadInteger(link_->SectionName, "PortType", kRs485WithEcho);
+  if (value >= 0 && value <= 2) portType_ = static_cast<std::uint8_t>(value);
 }
 
 void MainWindowLogic::FormClose() {
@@ -101,6 +109,7 @@ void MainWindowLogic::runJob(const std::function<void()>& job) {
   setJobRunning(true);
   showingErrors(job);
   setJobRunning(false);
+  if (closeAfterJob_) view_.closeWindow();
 }
 
 void MainWindowLogic::setJobRunning(bool running) {

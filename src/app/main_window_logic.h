@@ -16,6 +16,8 @@
 
 namespace vortaboot::app {
 
+class TMIniFile;
+
 class MainWindowLogic {
  public:
   // The view and the hosts must outlive the logic.
@@ -38,6 +40,9 @@ class MainWindowLogic {
   void bLoadProgClick();
   void bSetParamsClick();
 
+  // Asks that the window close as soon as the running job has ended.
+  void CloseAfterJob() { closeAfterJob_ = true; }
+
   bool Started() const { return link_ != nullptr; }
   bool JobRunning() const { return jobRunning_; }
   // The link; null until the start-up handler ran.
@@ -45,6 +50,7 @@ class MainWindowLogic {
 
  private:
   void restoreConfiguration();
+  void readPortType(TMIniFile& config);
   void saveConfiguration();
   // Runs one job with the buttons disabled and closing refused; an error the
   // job lets out is shown once the job has cleaned up.
@@ -61,6 +67,8 @@ class MainWindowLogic {
   platform::LinkUi& linkUi_;
   std::unique_ptr<link::TQV_RS> link_;
   bool jobRunning_ = false;
+  bool closeAfterJob_ = false;
+  std::uint8_t portType_ = 2;  // RS-485 with echo, unless the configuration says otherwise
 };
 
 }  // namespace vortaboot::app

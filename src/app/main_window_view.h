@@ -26,6 +26,8 @@ class MainWindowView {
   // How an error no handler caught is shown: error icon, OK button, the
   // application title as caption. The text comes with the period rule applied.
   virtual void showDefaultError(const std::string& text) = 0;
+  // Closes the window as its close box does.
+  virtual void closeWindow() = 0;
 };
 
 }  // namespace vortaboot::app

@@ -19,9 +19,9 @@ struct VerbRule {
 const std::map<std::string, VerbRule>& verbRules() {
   static const std::map<std::string, VerbRule> rules{
       {"ports", {Verb::Ports, false, {}}},
-      {"read-settings", {Verb::ReadSettings, false, {"--port", "--dir", "--wait", "--trace"}}},
-      {"load-firmware", {Verb::LoadFirmware, true, {"--port", "--wait", "--trace"}}},
-      {"write-settings", {Verb::WriteSettings, true, {"--port", "--wait", "--trace"}}},
+      {"read-settings", {Verb::ReadSettings, false, {"--port", "--dir", "--wait", "--trace", "--line"}}},
+      {"load-firmware", {Verb::LoadFirmware, true, {"--port", "--wait", "--trace", "--line"}}},
+      {"write-settings", {Verb::WriteSettings, true, {"--port", "--wait", "--trace", "--line"}}},
       {"info", {Verb::Info, true, {}}},
   };
   return rules;
@@ -48,6 +48,14 @@ double parseSeconds(const std::string& text) {
   return seconds;
 }
 
+// The kinds of line, as the link numbers them.
+std::uint8_t parseLine(const std::string& text) {
+  if (text == "rs485") return 2;
+  if (text == "rs485-no-echo") return 1;
+  if (text == "rs232") return 0;
+  throw UsageError("--line: ожидается rs485, rs485-no-echo или rs232, а не \"" + text + "\"");
+}
+
 // "--name=value" or "--name value".
 std::pair<std::string, std::optional<std::string>> splitOption(const std::string& argument) {
   const auto equals = argument.find('=');
@@ -59,6 +67,7 @@ void applyOption(CommandLine& line, const std::string& name, const std::string& 
   if (name == "--port") line.port = parsePort(value);
   if (name == "--dir") line.folder = platform::PathFromUtf8(value);
   if (name == "--wait") line.waitSeconds = parseSeconds(value);
+  if (name == "--line") line.portType = parseLine(value);
 }
 
 }  // namespace
@@ -111,9 +120,9 @@ std::string HelpText() {
 
 Использование:
   vortaboot-cli ports
-  vortaboot-cli read-settings [--port N] [--dir DIR] [--wait SEC] [--trace]
-  vortaboot-cli load-firmware FILE [--port N] [--wait SEC] [--trace]
-  vortaboot-cli write-settings FILE [--port N] [--wait SEC] [--trace]
+  vortaboot-cli read-settings [--port N] [--dir DIR] [--wait SEC] [--line KIND] [--trace]
+  vortaboot-cli load-firmware FILE [--port N] [--wait SEC] [--line KIND] [--trace]
+  vortaboot-cli write-settings FILE [--port N] [--wait SEC] [--line KIND] [--trace]
   vortaboot-cli info FILE
   vortaboot-cli --help | --version
 
@@ -130,18 +139,25 @@ std::string HelpText() {
   --port N    номер COM-порта (1..32); без него берётся порт с наименьшим номером.
   --dir DIR   папка для файла настроек (по умолчанию текущая).
   --wait SEC  ждать ответа загрузчика не дольше SEC секунд (по умолчанию без ограничения).
+  --line KIND линия: rs485 (RS-485 с эхом, по умолчанию), rs485-no-echo (RS-485 без эха,
+              например адаптер с автоматическим направлением, или RS-422), rs232.
   --trace     выводить каждый отправленный (->) и принятый (<-) кадр в шестнадцатеричном виде.
 
-Линия: 19200 бод, 8 бит данных, без чётности, 2 стоповых бита, RS-485 с эхом.
+Линия: 19200 бод, 8 бит данных, без чётности, 2 стоповых бита, без управления потоком.
 COM-номера: ссылки comN в папке $VORTABOOT_PORTS или ~/.config/vortaboot/ports,
 иначе порты USB, ACM и встроенные UART по порядку (см. README).
 
 Коды завершения:
   0    успех; итоговое сообщение выведено в стандартный вывод
-  1    ошибка во время работы; сообщение в стандартном потоке ошибок
+  1    ошибка во время работы или порт не открылся (причина - в стандартном потоке
+       ошибок), либо итоговое сообщение не удалось вывести
   2    ошибка в командной строке или в файле (порт не открывался)
   3    загрузчик не ответил за время --wait
-  130  прервано (SIGINT, SIGTERM); повторное прерывание останавливает сразу
+  130  прервано Ctrl+C (SIGINT); 129 - SIGHUP (разрыв сеанса), 143 - SIGTERM.
+       Первый сигнал останавливает работу в безопасном месте (во время ожидания
+       загрузчика или между страницами прошивки), повторный - сразу, порт закрывается.
+       Если загрузка прошивки остановлена до конца, сообщается, сколько страниц
+       записано; до использования МК шаг 2 нужно выполнить заново.
 )";
 }
 

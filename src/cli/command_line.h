@@ -1,6 +1,7 @@
 #pragma once
 // The command line of vortaboot-cli, parsed.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +19,7 @@ struct CommandLine {
   std::filesystem::path folder = ".";     // --dir DIR
   std::optional<double> waitSeconds;      // --wait SEC
   bool trace = false;                     // --trace
+  std::uint8_t portType = 2;              // --line: 2 rs485, 1 rs485-no-echo, 0 rs232
 };
 
 class UsageError : public std::runtime_error {

@@ -15,8 +15,8 @@
 #include "operations/settings_file.h"
 #include "operations/settings_file_error.h"
 #include "operations/write_settings_job.h"
-#include "platform/interrupts.h"
 #include "platform/priority.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "platform/utf8_path.h"
 
@@ -87,7 +87,7 @@ int exitStatusOf(JobOutcome outcome, const TerminalHost& host, const CommandLine
     return kWaitExpired;
   }
   err << "Прервано.\n";
-  return kInterrupted;
+  return platform::stopExitStatus();
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ int exitStatusOf(JobOutcome outcome, const TerminalHost& host, const CommandLine
 int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
                   std::ostream& err) {
   checkFileBeforehand(line);
-  platform::CountInterrupts();
+  platform::catchStopSignals();
   platform::Clock& clock = platform::systemClock();
   TerminalHost host(out, err, {platform::StandardErrorIsTerminal(), line.file, line.waitSeconds}, clock);
   link::TQV_RS rs({ports, clock, platform::systemPriority(), host});
@@ -103,7 +103,7 @@ int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::o
   if (rs.PortNumber == 0) return kJobFailed;  // "no free port" was shown already
   rs.SetBaudRate(19200);
   rs.SetPortOpen(false);
-  rs.SetPortType(2);
+  rs.SetPortType(line.portType);
   rs.ReplyTimeout = 100;
   FrameTrace trace(err);
   if (line.trace) rs.setFrameObserver(&trace);
@@ -111,7 +111,7 @@ int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::o
     return exitStatusOf(runJob(line, {rs, host, clock}), host, line, err);
   } catch (const Interrupted&) {
     err << "Прервано.\n";
-    return kInterrupted;
+    return platform::stopExitStatus();
   } catch (const std::exception& error) {
     err << operations::DefaultErrorText(error.what()) << '\n';
     return kJobFailed;
@@ -124,7 +124,7 @@ void PrintPorts(platform::PortProvider& ports, std::ostream& out) {
     const std::string device = ports.deviceName(n);
     if (device.empty()) continue;
     any = true;
-    out << "COM" << n << '\t' << device << (ports.probe(n) ? "" : "\t(занят или недоступен)") << '\n';
+    out << "COM" << n << '\t' << device << (ports.probe(n) ? "" : "\t(не найден или не последовательный порт)") << '\n';
   }
   if (!any) out << "COM-порты не найдены.\n";
 }

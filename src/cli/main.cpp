@@ -31,12 +31,22 @@ int run(const CommandLine& line) {
   }
 }
 
+// A result nobody could read is no success: a closed or full standard output
+// turns a zero status into a failure.
+int withOutputChecked(int status) {
+  std::cout.flush();
+  if (std::cout) return status;
+  std::cerr << "vortaboot-cli: не удалось записать в стандартный вывод\n";
+  return status == kSuccess ? kJobFailed : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  vortaboot::platform::HoldClosedStandardStreams();
   vortaboot::platform::UseUtf8Console();
   try {
-    return run(ParseCommandLine(vortaboot::platform::ProgramArguments(argc, argv)));
+    return withOutputChecked(run(ParseCommandLine(vortaboot::platform::ProgramArguments(argc, argv))));
   } catch (const UsageError& error) {
     std::cerr << "vortaboot-cli: " << error.what() << "\nПодробнее: vortaboot-cli --help\n";
     return kUsage;

@@ -32,14 +32,14 @@ void save(const std::filesystem::path& file, const std::vector<std::uint8_t>& by
 
 JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsFileTarget& target) {
   JobFrame frame(environment);
-  frame.start();
+  if (!frame.start()) return JobOutcome::Failed;
   environment.host.processMessages();
   std::uint16_t deviceVersion = 0;
   const bool answered = frame.waitForBootLoader([&] {
     environment.link.ReadByte();  // DeviceType: any device's settings can be saved
     deviceVersion = environment.link.ReadWord();
   });
-  if (!answered) return JobOutcome::Cancelled;
+  if (!answered) return frame.stoppedOutcome();
 
   frame.beginWorkPhase(message::kReadingSettings, true);
   environment.link.ReplyTimeout = kReadTimeoutMs;

@@ -15,4 +15,9 @@ void UseUtf8Console();
 // The program's arguments after its name, as UTF-8 text whatever the system's own encoding.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// A standard stream the program was started without would be taken by the
+// next file or port opened, and messages meant for it would go there: each
+// closed one is held by a descriptor that refuses writes, so they fail.
+void HoldClosedStandardStreams();
+
 }  // namespace vortaboot::platform

@@ -48,7 +48,7 @@ TEST(Win32Ports, ProbeAndListingAgreeAndAnUnknownPortCannotBeOpened) {
   for (int n = 1; n <= 32; ++n) {
     EXPECT_EQ(ports->probe(n), !ports->deviceName(n).empty()) << "COM" << n;
     if (!ports->probe(n)) {
-      EXPECT_EQ(ports->open(n), nullptr) << "COM" << n;
+      EXPECT_EQ(ports->open(n).port, nullptr) << "COM" << n;
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "app/qt/main_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QPushButton>
@@ -51,6 +52,17 @@ void TMainForm::setVisible(bool visible) {
   }
   QWidget::setVisible(visible);
   if (firstShow) CentreOnScreen(*this);
+}
+
+bool TMainForm::CloseWhenIdle() {
+  if (logic_->JobRunning()) {
+    logic_->CloseAfterJob();
+    host_->cancelJob();
+    return true;
+  }
+  if (QApplication::activeModalWidget()) return false;
+  close();
+  return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

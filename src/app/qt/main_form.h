@@ -35,6 +35,12 @@ class TMainForm : public QWidget, private MainWindowView {
   // The first show runs the start-up, then centres the window.
   void setVisible(bool visible) override;
 
+  // Closes the window as its close box does; a job that runs is cancelled
+  // at its next safe point first, and the window closes when it has ended.
+  // False, with nothing done, while a dialog of a handler is open: ask again
+  // once it is closed.
+  bool CloseWhenIdle();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -49,6 +55,7 @@ class TMainForm : public QWidget, private MainWindowView {
   void setFirmwareFolder(const std::filesystem::path& folder) override;
   void setButtonsEnabled(bool enabled) override;
   void showDefaultError(const std::string& text) override;
+  void closeWindow() override { close(); }
 
   MainFormEnvironment environment_;
   QPushButton* bRS232;

@@ -95,4 +95,6 @@ void TMainForm::setButtonsEnabled(bool enabled) {
 
 void TMainForm::showDefaultError(const std::string& text) { ShowErrorBox(text, ApplicationTitle(executablePath_)); }
 
+void TMainForm::closeWindow() { PostMessageW(handle(), WM_CLOSE, 0, 0); }
+
 }  // namespace vortaboot::app::win32

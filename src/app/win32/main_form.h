@@ -33,6 +33,7 @@ class TMainForm : public FormWindow, private MainWindowView {
   void setFirmwareFolder(const std::filesystem::path& folder) override;
   void setButtonsEnabled(bool enabled) override;
   void showDefaultError(const std::string& text) override;
+  void closeWindow() override;
 
   std::filesystem::path executablePath_;
   InstanceGuard JustOne1;

@@ -37,4 +37,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
+// Nothing to hold: the system gives files and ports handles, never a
+// missing standard stream's place, and the C runtime keeps descriptors 0 to
+// 2 for the standard streams even when the program was started without them.
+void HoldClosedStandardStreams() {}
+
 }  // namespace vortaboot::platform

@@ -19,15 +19,33 @@ std::wstring DeviceBehind(int comNumber) {
   return std::wstring(target.data());  // the first of the targets, which the system uses
 }
 
+// A port another program holds is refused with "access denied": on Windows
+// that is what the error means for a COM port.
+OpenFailure FailureOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return OpenFailure::Gone;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return OpenFailure::Busy;
+    default: return OpenFailure::Other;
+  }
+}
+
 // Ports are looked up afresh on every call, so adapters plugged in while the
 // program runs count at the next scan.
 class Win32PortProvider : public PortProvider {
  public:
   bool probe(int comNumber) override { return !DeviceBehind(comNumber).empty(); }
 
-  std::unique_ptr<SerialPort> open(int comNumber) override {
+  OpenResult open(int comNumber) override {
     DWORD error = ERROR_SUCCESS;
-    return Win32SerialPort::open(comNumber, error);
+    OpenResult result;
+    result.port = Win32SerialPort::open(comNumber, error);
+    if (!result.port) {
+      result.failure = FailureOf(error);
+      result.systemError = win32::SystemMessage(error);
+    }
+    return result;
   }
 
   std::string deviceName(int comNumber) override { return win32::Narrow(DeviceBehind(comNumber)); }
