@@ -3,10 +3,13 @@
 # compares each with the time the wire itself needs. Prints figures; never
 # fails the build.
 #
-#   ./scripts/bench.sh [PAGES]     (default 32 pages = 64 KiB of firmware)
+#   ./scripts/bench.sh [PAGES]             (default 32 pages = 64 KiB of firmware)
+#   ./scripts/bench.sh --windows [PAGES]   vortaboot-cli.exe under Wine instead
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 root=$(repo_root)
+windows=
+if [ "${1:-}" = "--windows" ]; then windows=1; shift; fi
 pages=${1:-32}
 install_missing_packages
 install_missing_packages "$root/scripts/packages-bench.txt"
@@ -17,6 +20,7 @@ work=$(mktemp -d)
 sim_pid=
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  [ -n "$windows" ] && wineserver -k >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,9 +30,43 @@ mkdir -p "$VORTABOOT_PORTS" "$work/out"
 start_sim() {
   "$bin/sim/vortaboot-sim" --pace 19200 --log "$work/$1.log" >"$work/sim.out" 2>&1 &
   sim_pid=$!
-  for _ in $(seq 100); do grep -q COM "$work/sim.out" && return 0; sleep 0.05; done
-  echo "the simulator did not start" >&2; exit 1
+  for _ in $(seq 100); do grep -q COM "$work/sim.out" && break; sleep 0.05; done
+  grep -q COM "$work/sim.out" || { echo "the simulator did not start" >&2; exit 1; }
+  [ -z "$windows" ] || wine_port_to "$(sed -n 's/^vortaboot-sim: COM1 -> //p' "$work/sim.out")"
 }
+
+# The Windows program under Wine, in a prefix of the bench's own whose COM1
+# is the simulator's terminal. Wine makes its COM devices from the prefix's
+# Ports key when its server starts; the server then stays up, as on Windows.
+if [ -n "$windows" ]; then
+  install_missing_packages "$root/scripts/packages-windows.txt"
+  "$root/scripts/build-windows.sh" >/dev/null
+  export WINEPREFIX=$work/wine WINEDEBUG=-all
+  wineboot -i >/dev/null 2>&1
+fi
+wine_port_to() {
+  wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$1" /f >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1; wineserver -w
+  wineserver -p >/dev/null 2>&1
+  # The first program of a fresh server starts Wine's system services, which
+  # on Windows run all along: not the program's time.
+  wine "$root/build-windows/src/cli/vortaboot-cli.exe" --version >/dev/null 2>&1
+}
+# CPU time of the prefix's Wine server so far, in seconds: it does part of
+# the program's work. The server's folder is named after the prefix's device
+# and inode, in hexadecimal.
+wineserver_cpu() {
+  local folder pid
+  folder=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  for pid in $(pgrep -x wineserver); do
+    [ "$(basename "$(readlink "/proc/$pid/cwd")")" = "$folder" ] || continue
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$pid/stat"
+    return
+  done
+  echo 0
+}
+cli=("$bin/cli/vortaboot-cli")
+[ -z "$windows" ] || cli=(wine "$root/build-windows/src/cli/vortaboot-cli.exe")
 
 stop_sim() { kill "$sim_pid"; wait "$sim_pid" 2>/dev/null || true; sim_pid=; }
 
@@ -45,23 +83,29 @@ wire_floor() {
 measure() {  # NAME, then the command line arguments
   local name=$1; shift
   start_sim "$name"
-  /usr/bin/time -f '%e %U %S %M' -o "$work/$name.time" \
-    "$bin/cli/vortaboot-cli" "$@" --wait 30 >"$work/$name.out" 2>/dev/null
+  local server_before=0 server_after=0
+  [ -z "$windows" ] || server_before=$(wineserver_cpu)
+  /usr/bin/time -f '%e %U %S %M' -o "$work/$name.time" "${cli[@]}" "$@" --wait 30 >"$work/$name.out" 2>/dev/null
+  [ -z "$windows" ] || server_after=$(wineserver_cpu)
   stop_sim
   read -r wall user sys rss <"$work/$name.time"
+  sys=$(awk -v s="$sys" -v a="$server_before" -v b="$server_after" 'BEGIN { print s + b - a }')
   local floor; floor=$(wire_floor "$work/$name.log")
   awk -v n="$name" -v w="$wall" -v f="$floor" -v u="$user" -v s="$sys" -v r="$rss" \
     'BEGIN { printf "| %-15s | %7.2f | %7.2f | %6.3f | %5.2f %% | %6d |\n", n, w, f, w / f, 100 * (u + s) / w, r }'
 }
 
 "$bin/sim/vortaboot-sim" --make-rom "$work/bench.rom" --pages "$pages" >/dev/null
-echo "Against vortaboot-sim --pace 19200; $(nproc) cores, $(uname -sr)."
+setting="$(nproc) cores, $(uname -sr)"
+[ -z "$windows" ] || setting="$setting; vortaboot-cli.exe under $(wine --version), CPU includes the Wine server"
+echo "Against vortaboot-sim --pace 19200; $setting."
 echo
 echo "| job             | wall, s | wire, s | ratio  | CPU     | peak RSS, KiB |"
 echo "|-----------------|---------|---------|--------|---------|---------------|"
 measure read-settings read-settings --dir "$work/out"
 measure write-settings write-settings "$(ls "$work"/out/*.pset)"
 measure load-firmware load-firmware "$work/bench.rom"
+[ -z "$windows" ] || exit 0
 
 # The window, offscreen, with the simulated device on COM1 (without a port
 # it would stop at the "no free port" box): from launch to shown, and its
