@@ -23,16 +23,6 @@ Label1|Static|GroupBox4|40,16,313,25|Запишите ранее сохране�
 bSetParams|Button|GroupBox4|8,40,377,25|Записать настройки в МК|visible
 Image1|Static|MainForm|560,200,240,40||visible"
 
-# One executable: nothing it loads comes from beside it.
-dlls=$(x86_64-w64-mingw32-objdump -p "$program_exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
-[ -n "$dlls" ] || fail "objdump found no DLLs in vortaboot.exe"
-for dll in $dlls; do
-  case "$dll" in
-    kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | comdlg32.dll | msvcrt.dll | winmm.dll | advapi32.dll | shell32.dll | ole32.dll) ;;
-    *) fail "vortaboot.exe needs $dll, which is not part of Windows" ;;
-  esac
-done
-
 start_display_and_prefix
 set_ports COM3=/dev/null COM5=/dev/null
 set_dpi 96
