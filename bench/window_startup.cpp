@@ -11,7 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/desktop_program.h"
+#include "app/qt/desktop_program.h"
 
 namespace {
 

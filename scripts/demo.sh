@@ -6,14 +6,35 @@
 #
 #   ./scripts/demo.sh            # build folder: build/ (BUILD_DIR to change)
 #   ./scripts/demo.sh --gui      # the same device in the desktop window
+#   ./scripts/demo.sh --windows  # the Windows programs under Wine, built in
+#                                # build-windows/, the device on COM1 of a
+#                                # Wine prefix of the demo's own
+#   ./scripts/demo.sh --windows --gui   # vortaboot.exe on the display ($DISPLAY)
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/lib.sh"
 root=$(repo_root)
 build=${BUILD_DIR:-"$root/build"}
+windows=false gui=false
+for option in "$@"; do
+  case "$option" in
+    --windows) windows=true ;;
+    --gui) gui=true ;;
+    *) echo "Неизвестный параметр: $option (есть --gui и --windows)" >&2; exit 2 ;;
+  esac
+done
 
 install_missing_packages
-configure_and_build "$build"
+if $windows; then
+  # The simulator runs on Linux; only the programs that talk to it are Windows ones.
+  configure_and_build "$build" >/dev/null
+  install_missing_packages "$root/scripts/packages-windows.txt"
+  cmake -S "$root" -B "$root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+  cmake --build "$root/build-windows" --parallel "$(nproc)" --target vortaboot-cli vortaboot
+else
+  configure_and_build "$build"
+fi
 
 sim="$build/src/sim/vortaboot-sim"
 cli="$build/src/cli/vortaboot-cli"
@@ -27,7 +48,11 @@ stop_simulator() {
   wait "$sim_pid" 2>/dev/null || true
   sim_pid=""
 }
-trap stop_simulator EXIT
+stop_everything() {
+  stop_simulator
+  if $windows; then wineserver -k 2>/dev/null || true; fi
+}
+trap stop_everything EXIT
 # Ctrl-C goes to the step running (the simulator, started in the background,
 # ignores it); a step that ends interrupted ends the demo, see step().
 trap 'exit 130' INT
@@ -43,6 +68,7 @@ start_simulator() {
   for _ in $(seq 100); do
     if grep -q '^vortaboot-sim: COM1 -> ' "$work/sim.out"; then
       cat "$work/sim.out"
+      if $windows; then use_terminal_as_wine_com1 "$(sed -n 's/^vortaboot-sim: COM1 -> //p' "$work/sim.out")"; fi
       return 0
     fi
     kill -0 "$sim_pid" 2>/dev/null || break
@@ -52,6 +78,23 @@ start_simulator() {
   cat "$work/sim.err" >&2
   exit 1
 }
+
+# Wine makes its COM devices when its server starts, from the prefix's Ports
+# key: COM1 is named there, then the server is restarted.
+use_terminal_as_wine_com1() {  # TERMINAL
+  wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$1" /f >/dev/null 2>&1
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  wineserver -p 2>/dev/null  # kept until the end; what it says when stopped is of no use here
+}
+
+if $windows; then
+  export WINEPREFIX="$root/build-windows/wine-demo" WINEDEBUG=-all
+  [ -d "$WINEPREFIX" ] || { echo "Готовлю префикс Wine (один раз)..."; wineboot -i >/dev/null 2>&1; }
+  cli_exe="$root/build-windows/src/cli/vortaboot-cli.exe"
+  cli() { wine "$cli_exe" "$@"; }
+  cli=cli
+fi
 
 failures=0
 step() {
@@ -74,7 +117,19 @@ step() {
 
 # The desktop window on the simulated COM1 until the user closes it. Settings
 # files land beside the program, as they do for every start of it.
-if [ "${1:-}" = "--gui" ]; then
+if $gui && $windows; then
+  [ -n "${DISPLAY:-}" ] || { echo "Для окна нужен дисплей: задайте DISPLAY (или запустите через xvfb-run)." >&2; exit 2; }
+  start_simulator
+  "$sim" --make-rom "$work/firmware.rom" --pages 8
+  cp "$root/build-windows/src/app/win32/vortaboot.exe" "$work/vortaboot.exe"
+  echo "Образ прошивки для шага 2: $(winepath -w "$work/firmware.rom")"
+  echo "Файлы настроек сохраняются в $work"
+  (cd "$work" && wine ./vortaboot.exe) || echo "Окно завершилось с кодом $?" >&2
+  stop_simulator
+  echo "Файлы демонстрации: $work"
+  exit 0
+fi
+if $gui; then
   start_simulator
   "$sim" --make-rom "$work/firmware.rom" --pages 8
   echo "Образ прошивки для шага 2: $work/firmware.rom"

@@ -1,4 +1,4 @@
-#include "app/modal_dialogs.h"
+#include "app/qt/modal_dialogs.h"
 
 #include <gtest/gtest.h>
 

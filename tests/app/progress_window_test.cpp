@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/progress_form.h"
-#include "app/window_host.h"
+#include "app/qt/progress_form.h"
+#include "app/qt/window_host.h"
 #include "scripted_dialogs.h"
 
 namespace vortaboot::app {

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <iostream>
 
-#include "app/port_number_dialog.h"
-#include "app/progress_form.h"
+#include "app/qt/port_number_dialog.h"
+#include "app/qt/progress_form.h"
 #include "screenshot_frame.h"
 #include "simulated_device.h"
 #include "window_rig.h"

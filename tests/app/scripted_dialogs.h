@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "app/qt/dialogs.h"
 
 namespace vortaboot::testing {
 

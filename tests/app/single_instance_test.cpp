@@ -11,7 +11,7 @@
 #include <chrono>
 #include <csignal>
 
-#include "app/just_one.h"
+#include "app/qt/just_one.h"
 #include "temp_folder.h"
 #include "window_rig.h"
 

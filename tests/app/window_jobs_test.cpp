@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/progress_form.h"
+#include "app/qt/progress_form.h"
 #include "operations/settings_file.h"
 #include "sim/default_settings.h"
 #include "simulated_device.h"

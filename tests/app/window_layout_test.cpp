@@ -9,8 +9,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "app/port_number_dialog.h"
-#include "app/progress_form.h"
+#include "app/qt/port_number_dialog.h"
+#include "app/qt/progress_form.h"
 #include "layout_expectations.h"
 #include "window_rig.h"
 

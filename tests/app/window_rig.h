@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/main_form.h"
+#include "app/qt/main_form.h"
 #include "recording_ui.h"
 #include "scripted_dialogs.h"
 #include "scripted_line.h"

@@ -1,0 +1,136 @@
+#include "app/main_window_logic.h"
+
+#include <exception>
+#include <system_error>
+
+#include "app/app_messages.h"
+#include "app/ini_fls.h"
+#include "operations/default_error_text.h"
+#include "operations/load_firmware_job.h"
+#include "operations/read_settings_job.h"
+#include "operations/write_settings_job.h"
+
+namespace vortaboot::app {
+namespace {
+
+constexpr std::uint32_t kLinkBaudRate = 19200;
+constexpr std::uint8_t kRs485WithEcho = 2;
+constexpr std::uint16_t kReplyTimeoutMs = 100;
+constexpr const char* kConfigSection = "MainWindow";
+
+}  // namespace
+
+MainWindowLogic::MainWindowLogic(WindowEnvironment environment, MainWindowView& view,
+                                 operations::JobHost& jobHost, platform::LinkUi& linkUi)
+    : environment_(std::move(environment)), view_(view), jobHost_(jobHost), linkUi_(linkUi) {}
+
+bool MainWindowLogic::MayRun(const InstanceGuard& guard) {
+  if (guard.Owned()) return true;
+  if (guard.Failure().empty()) {
+    jobHost_.showInformation(message::kAlreadyRunning);
+  } else {
+    jobHost_.showError(message::kInstanceCheckFailed + guard.Failure());
+  }
+  return false;
+}
+
+void MainWindowLogic::FormShow() {
+  view_.setCaption(message::kMainCaption);
+  // The executable's folder exists while it runs; should it not, relative
+  // names keep resolving where they did.
+  std::error_code ignored;
+  std::filesystem::current_path(executableFolder(), ignored);
+  link_ = std::make_unique<link::TQV_RS>(
+      link::LinkEnvironment{environment_.ports, environment_.clock, environment_.priority, linkUi_});
+  restoreConfiguration();
+  view_.setFirmwareFolder(executableFolder());
+  link_->SetBaudRate(kLinkBaudRate);
+  link_->SetPortOpen(false);
+  link_->SetPortType(portType_);
+  link_->ReplyTimeout = kReplyTimeoutMs;
+}
+
+// Without a configuration file the window still opens, with the defaults;
+// the steps after this one do not depend on it.
+void MainWindowLogic::restoreConfiguration() {
+  showingErrors([this] {
+    TMIniFile config(environment_.executablePath, environment_.configFallbackFolder);
+    link_->LoadFromIni(config);
+    readPortType(config);
+    FormPlacement placement = view_.placement();
+    config.LoadFormPlacement(kConfigSection, placement);
+    view_.applyPlacement(placement);
+  });
+}
+
+// The kind of line is read, never written: the key is for the few whose
+// adapter gives no echo, and the file's other keys keep their order.
+void MainWindowLogic::readPortType(TMIniFile& config) {
+  const std::int32_t value = config.ReadInteger(link_->SectionName, "PortType", kRs485WithEcho);
+  if (value >= 0 && value <= 2) portType_ = static_cast<std::uint8_t>(value);
+}
+
+void MainWindowLogic::FormClose() {
+  if (Started()) saveConfiguration();
+}
+
+// A file that cannot be written is reported, and the program ends anyway.
+void MainWindowLogic::saveConfiguration() {
+  showingErrors([this] {
+    TMIniFile config(environment_.executablePath, environment_.configFallbackFolder);
+    link_->SaveToIni(config);
+    config.WriteBool("Common", "Auto", false);
+    config.SaveFormPlacement(kConfigSection, view_.placement());
+  });
+}
+
+void MainWindowLogic::bRS232Click() {
+  showingErrors([this] {
+    link_->SelectPort();
+    link_->SetPortOpen(false);
+  });
+}
+
+void MainWindowLogic::bGetParamsClick() {
+  runJob([this] {
+    operations::RunReadSettingsJob(jobEnvironment(), {".", environment_.localTime});
+  });
+}
+
+void MainWindowLogic::bLoadProgClick() {
+  runJob([this] { operations::RunLoadFirmwareJob(jobEnvironment()); });
+}
+
+void MainWindowLogic::bSetParamsClick() {
+  runJob([this] { operations::RunWriteSettingsJob(jobEnvironment()); });
+}
+
+void MainWindowLogic::runJob(const std::function<void()>& job) {
+  setJobRunning(true);
+  showingErrors(job);
+  setJobRunning(false);
+  if (closeAfterJob_) view_.closeWindow();
+}
+
+void MainWindowLogic::setJobRunning(bool running) {
+  jobRunning_ = running;
+  view_.setButtonsEnabled(!running);
+}
+
+void MainWindowLogic::showingErrors(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    view_.showDefaultError(operations::DefaultErrorText(error.what()));
+  }
+}
+
+operations::JobEnvironment MainWindowLogic::jobEnvironment() {
+  return {*link_, jobHost_, environment_.clock};
+}
+
+std::filesystem::path MainWindowLogic::executableFolder() const {
+  return environment_.executablePath.parent_path();
+}
+
+}  // namespace vortaboot::app
