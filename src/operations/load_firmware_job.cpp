@@ -72,7 +72,8 @@ class FirmwareLoad {
         environment_.host.showError(*failure);
         return JobOutcome::Failed;
       }
-      frame_.showProgress(static_cast<long>(page + 1), static_cast<long>(image.PageCount()));
+      frame_.showProgress({WorkUnit::Page, static_cast<long>(page + 1), static_cast<long>(image.PageCount()),
+                           (page + 1) * FirmwareImage::kPageSize});
     }
     markSettingsForReset();
     environment_.host.showInformation(message::kFirmwareLoaded);
@@ -89,6 +90,7 @@ class FirmwareLoad {
     frame_.progress().setLabel(message::kCheckingDevice);
     const std::uint8_t deviceType = link_.ReadByte();
     const std::uint16_t deviceVersion = link_.ReadWord();
+    environment_.host.deviceIdentified(deviceType, deviceVersion);
     if (deviceType != image.ImageType() || deviceVersion != image.ImageVersion()) {
       return message::kTypeMismatch;
     }

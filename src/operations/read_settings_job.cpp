@@ -33,18 +33,21 @@ JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsF
   JobFrame frame(environment);
   frame.start();
   environment.host.processMessages();
+  std::uint8_t deviceType = 0;
   std::uint16_t deviceVersion = 0;
   const bool answered = frame.waitForBootLoader([&] {
-    environment.link.ReadByte();  // DeviceType: any device's settings can be saved
+    deviceType = environment.link.ReadByte();  // any device's settings can be saved
     deviceVersion = environment.link.ReadWord();
   });
   if (!answered) return JobOutcome::Cancelled;
+  environment.host.deviceIdentified(deviceType, deviceVersion);
 
   frame.beginWorkPhase(message::kReadingSettings, true);
   environment.link.ReplyTimeout = kReadTimeoutMs;
   const auto settingsData = ReadSettingsBlocks(environment.link, frame, kLastBlock);
   const std::string name = SettingsFileName(target.localTime());
   save(target.folder / name, ComposeSettingsFile(deviceVersion, settingsData));
+  environment.host.settingsFileSaved(target.folder / name);
   environment.host.showInformation(message::kSettingsSaved + name);
   return JobOutcome::Completed;
 }

@@ -11,6 +11,7 @@
 #include "operations/range_writes.h"
 #include "operations/settings_file.h"
 #include "operations/settings_file_error.h"
+#include "operations/settings_verify.h"
 
 namespace vortaboot::operations {
 namespace {
@@ -27,16 +28,17 @@ class SettingsFileReadError : public std::runtime_error {
 
 class SettingsWrite {
  public:
-  explicit SettingsWrite(const JobEnvironment& environment)
-      : environment_(environment), link_(environment.link), frame_(environment) {}
+  SettingsWrite(const JobEnvironment& environment, WriteSettingsOptions options)
+      : environment_(environment), link_(environment.link), frame_(environment), options_(options) {}
 
   JobOutcome run() {
     frame_.start();
     const bool answered = frame_.waitForBootLoader([this] {
-      link_.ReadByte();  // DeviceType: the version alone decides
+      deviceType_ = link_.ReadByte();  // the version alone decides
       deviceVersion_ = link_.ReadWord();
     });
     if (!answered) return JobOutcome::Cancelled;
+    environment_.host.deviceIdentified(deviceType_, deviceVersion_);
     const auto file = environment_.host.chooseSettingsFile();
     if (!file) return JobOutcome::NoFile;
     try {
@@ -66,15 +68,36 @@ class SettingsWrite {
     frame_.progress().setLabel(message::kWritingSettings);
     frame_.progress().setGauge(0);
     environment_.host.processMessages();
+    std::uint64_t bytesSent = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
       writeRange(plan[i], settings.settingsData);
-      frame_.showProgress(static_cast<long>(i + 1), static_cast<long>(plan.size()));
+      bytesSent += plan[i].byteCount;
+      frame_.showProgress({WorkUnit::Range, static_cast<long>(i + 1), static_cast<long>(plan.size()), bytesSent});
+    }
+    if (options_.verify) {
+      if (const auto mismatch = readBack(plan, settings.settingsData)) return refuse(MismatchMessage(*mismatch));
     }
     environment_.host.showInformation(message::kSettingsWritten);
     return JobOutcome::Completed;
   }
 
-  JobOutcome refuse(const char* text) {
+  // Only ReadBlock, which the job sent already for the table, is added.
+  std::optional<StoredMismatch> readBack(const std::vector<RangeWrite>& plan, const std::vector<std::uint8_t>& data) {
+    frame_.progress().setLabel(message::kVerifyingSettings);
+    frame_.progress().setGauge(0);
+    environment_.host.processMessages();
+    link_.ReplyTimeout = kReadTimeoutMs;
+    const auto blocks = BlocksHoldingWrites(plan);
+    BlockContents contents;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      contents[blocks[i]] = ReadSettingsBlock(link_, blocks[i]);
+      frame_.showProgress({WorkUnit::Block, static_cast<long>(i + 1), static_cast<long>(blocks.size()),
+                           (i + 1) * kSettingsBlockSize});
+    }
+    return FindStoredMismatch(plan, data, contents);
+  }
+
+  JobOutcome refuse(const std::string& text) {
     environment_.host.showError(text);
     return JobOutcome::Failed;
   }
@@ -104,13 +127,15 @@ class SettingsWrite {
   const JobEnvironment& environment_;
   link::TQV_RS& link_;
   JobFrame frame_;
+  WriteSettingsOptions options_;
+  std::uint8_t deviceType_ = 0;
   std::uint16_t deviceVersion_ = 0;
 };
 
 }  // namespace
 
-JobOutcome RunWriteSettingsJob(const JobEnvironment& environment) {
-  return SettingsWrite(environment).run();
+JobOutcome RunWriteSettingsJob(const JobEnvironment& environment, WriteSettingsOptions options) {
+  return SettingsWrite(environment, options).run();
 }
 
 }  // namespace vortaboot::operations

@@ -9,6 +9,12 @@ namespace vortaboot::operations {
 // A file from another device or settings layout, or one that does not hold
 // what its range table promises, is refused in the error box before anything
 // is written. Link errors and an unreadable file leave as exceptions.
-JobOutcome RunWriteSettingsJob(const JobEnvironment& environment);
+// With `verify`, the blocks holding the written ranges are read back while
+// the boot loader still listens, and a byte the device did not keep is
+// shown in the error box.
+struct WriteSettingsOptions {
+  bool verify = false;
+};
+JobOutcome RunWriteSettingsJob(const JobEnvironment& environment, WriteSettingsOptions options = {});
 
 }  // namespace vortaboot::operations
