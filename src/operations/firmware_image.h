@@ -35,6 +35,9 @@ class FirmwareImage {
   std::uint16_t ImageVersion() const { return imageVersion_; }
   std::uint32_t ImageBase() const { return imageBase_; }
 
+  // The whole file, trailer included.
+  std::span<const std::uint8_t> FileBytes() const { return bytes_; }
+
   std::size_t PageCount() const { return bytes_.size() / kPageSize; }
   // ImageBase + 2048 * page, wrapping around at 2^32.
   std::uint32_t PageAddress(std::size_t page) const;

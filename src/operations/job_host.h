@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace vortaboot::operations {
@@ -48,7 +49,8 @@ class JobHost {
   // progress window shows (the command line, the journal).
   virtual void deviceIdentified(std::uint8_t /*type*/, std::uint16_t /*version*/) {}
   virtual void workProgressed(const WorkProgress& /*progress*/) {}
-  virtual void settingsFileSaved(const std::filesystem::path& /*file*/) {}
+  // A file the job read in full, or saved.
+  virtual void fileUsed(const std::filesystem::path& /*file*/, std::span<const std::uint8_t> /*bytes*/) {}
 };
 
 }  // namespace vortaboot::operations

@@ -83,7 +83,9 @@ class FirmwareLoad {
   FirmwareImage readImage() {
     frame_.progress().setLabel("");
     environment_.host.processMessages();
-    return FirmwareImage::LoadFromFile(file_);
+    FirmwareImage image = FirmwareImage::LoadFromFile(file_);
+    environment_.host.fileUsed(file_, image.FileBytes());
+    return image;
   }
 
   const char* checkAgainstDevice(const FirmwareImage& image) {

@@ -46,8 +46,9 @@ JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsF
   environment.link.ReplyTimeout = kReadTimeoutMs;
   const auto settingsData = ReadSettingsBlocks(environment.link, frame, kLastBlock);
   const std::string name = SettingsFileName(target.localTime());
-  save(target.folder / name, ComposeSettingsFile(deviceVersion, settingsData));
-  environment.host.settingsFileSaved(target.folder / name);
+  const auto fileBytes = ComposeSettingsFile(deviceVersion, settingsData);
+  save(target.folder / name, fileBytes);
+  environment.host.fileUsed(target.folder / name, fileBytes);
   environment.host.showInformation(message::kSettingsSaved + name);
   return JobOutcome::Completed;
 }

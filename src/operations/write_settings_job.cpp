@@ -50,9 +50,10 @@ class SettingsWrite {
   }
 
  private:
-  static SettingsFile load(const std::filesystem::path& file) {
+  SettingsFile load(const std::filesystem::path& file) {
     const auto bytes = ReadFileBytes(file);
     if (!bytes) throw SettingsFileReadError("Не удалось прочитать файл настроек " + file.string() + ".");
+    environment_.host.fileUsed(file, *bytes);
     return TakeSettingsFileApart(*bytes);
   }
 
