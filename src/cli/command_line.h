@@ -9,15 +9,22 @@
 
 namespace vortaboot::cli {
 
-enum class Verb { Help, Version, Ports, ReadSettings, LoadFirmware, WriteSettings, Info };
+enum class Verb { Help, Version, Ports, ReadSettings, LoadFirmware, WriteSettings, Upgrade, Info, Journal };
 
 struct CommandLine {
   Verb verb = Verb::Help;
-  std::filesystem::path file;             // load-firmware, write-settings, info
-  std::optional<int> port;                // --port N
+  std::filesystem::path file;             // load-firmware, write-settings, upgrade, info
+  std::optional<int> port;                // --port N or COMN
+  std::string portDevice;                 // --port DEVICE-PATH
+  std::vector<int> ports;                 // --port N,M,...: the job on each at once
+  bool allPorts = false;                  // --port all
   std::filesystem::path folder = ".";     // --dir DIR
   std::optional<double> waitSeconds;      // --wait SEC
   bool trace = false;                     // --trace
+  bool verify = false;                    // --verify; always for upgrade
+  bool json = false;                      // --json
+  bool quiet = false;                     // -q, --quiet
+  std::size_t last = 20;                  // journal --last N
 };
 
 class UsageError : public std::runtime_error {

@@ -1,0 +1,160 @@
+#include "cli/several_ports.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "cli/exit_codes.h"
+#include "cli/interrupts.h"
+#include "cli/job_session.h"
+#include "cli/progress_line.h"
+#include "link/qv_rs232.h"
+#include "platform/executable_path.h"
+#include "platform/worker_process.h"
+
+namespace vortaboot::cli {
+namespace {
+
+struct PortResult {
+  int port = 0;
+  int status = kJobFailed;
+  std::string output;    // the worker's standard output: its JSON record
+  std::string lastError; // the last line it wrote on standard error
+  double seconds = 0;
+};
+
+std::vector<int> portsToUse(const CommandLine& line, platform::PortProvider& ports) {
+  if (!line.allPorts) return line.ports;
+  std::vector<int> found;
+  for (int n = 1; n <= link::TQV_RS::kPortCount; ++n) {
+    if (!ports.deviceName(n).empty()) found.push_back(n);
+  }
+  if (found.empty()) throw UsageError("--port all: COM-порты не найдены (см. vortaboot-cli ports)");
+  return found;
+}
+
+std::string formatSeconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f с", seconds);
+  return text;
+}
+
+// Pads to `width` characters as the terminal shows them.
+std::string padded(const std::string& text, std::size_t width) {
+  const std::size_t shown = DisplayWidth(text);
+  return text + std::string(shown < width ? width - shown : 0, ' ');
+}
+
+struct SummaryRow {
+  std::string port, device, result, time, file;
+};
+
+// The worker's record: a job's, or upgrade's with its steps.
+SummaryRow rowFor(const PortResult& result) {
+  SummaryRow row{"COM" + std::to_string(result.port), "-", "", formatSeconds(result.seconds), ""};
+  const auto json = nlohmann::json::parse(result.output, nullptr, false);
+  if (!json.is_object()) {
+    row.result = "сбой (код " + std::to_string(result.status) + ")" +
+                 (result.lastError.empty() ? "" : ": " + result.lastError);
+    return row;
+  }
+  std::vector<operations::JobRecord> steps;
+  if (json.contains("steps") && json["steps"].is_array()) {
+    for (const auto& step : json["steps"]) steps.push_back(operations::JobRecordFromJson(step));
+  } else {
+    steps.push_back(operations::JobRecordFromJson(json));
+  }
+  for (const auto& step : steps) {
+    if (step.deviceType && step.deviceVersion && row.device == "-") {
+      char text[48];
+      std::snprintf(text, sizeof text, "0x%02X 0x%04X", *step.deviceType, *step.deviceVersion);
+      row.device = text;
+    }
+    if (!step.fileName.empty()) row.file += (row.file.empty() ? "" : ", ") + step.fileName;
+  }
+  const auto& last = steps.empty() ? operations::JobRecord{} : steps.back();
+  row.result = result.status == kSuccess ? "успех" : "ошибка " + std::to_string(result.status) + ": " + last.message;
+  return row;
+}
+
+void printSummary(const std::vector<PortResult>& results, std::ostream& out) {
+  std::vector<SummaryRow> rows{{"Порт", "МК (тип, версия)", "Результат", "Время", "Файл"}};
+  for (const auto& result : results) rows.push_back(rowFor(result));
+  std::size_t widths[4] = {};
+  for (const auto& row : rows) {
+    const std::string* cells[] = {&row.port, &row.device, &row.result, &row.time};
+    for (int i = 0; i < 4; ++i) widths[i] = std::max(widths[i], DisplayWidth(*cells[i]));
+  }
+  for (const auto& row : rows) {
+    out << padded(row.port, widths[0]) << "  " << padded(row.device, widths[1]) << "  "
+        << padded(row.result, widths[2]) << "  " << padded(row.time, widths[3]) << "  " << row.file << '\n';
+  }
+  out << std::flush;
+}
+
+}  // namespace
+
+std::vector<std::string> WorkerArguments(const CommandLine& line, int port) {
+  std::vector<std::string> arguments{JobName(line.verb)};
+  if (line.verb != Verb::ReadSettings) arguments.push_back(line.file.string());
+  arguments.insert(arguments.end(), {"--port", std::to_string(port), "--json"});
+  if (line.verb == Verb::ReadSettings || line.verb == Verb::Upgrade) {
+    arguments.insert(arguments.end(), {"--dir", line.folder.string()});
+  }
+  if (line.waitSeconds) {
+    std::ostringstream seconds;
+    seconds.precision(17);
+    seconds << *line.waitSeconds;
+    arguments.insert(arguments.end(), {"--wait", seconds.str()});
+  }
+  if (line.trace) arguments.push_back("--trace");
+  if (line.verify && line.verb == Verb::WriteSettings) arguments.push_back("--verify");
+  if (line.quiet) arguments.push_back("--quiet");
+  return arguments;
+}
+
+int RunOnSeveralPorts(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
+                      std::ostream& err) {
+  const std::vector<int> chosen = portsToUse(line, ports);
+  // Interrupts reach the workers too; this process waits for them to end.
+  InstallInterruptHandlers();
+  const auto program = platform::executablePath();
+  std::mutex errLock;
+  std::vector<PortResult> results(chosen.size());
+  std::vector<std::thread> pumps;
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    pumps.emplace_back([&, i] {
+      PortResult& result = results[i];
+      result.port = chosen[i];
+      const std::string tag = "[COM" + std::to_string(result.port) + "] ";
+      const auto started = std::chrono::steady_clock::now();
+      std::string problem;
+      auto worker = platform::WorkerProcess::Start(program, WorkerArguments(line, result.port), problem);
+      if (!worker) {
+        result.lastError = "не удалось запустить: " + problem;
+        return;
+      }
+      while (auto piece = worker->nextLine()) {
+        if (!piece->fromError) {
+          result.output += piece->text + "\n";
+          continue;
+        }
+        result.lastError = piece->text;
+        std::lock_guard lock(errLock);
+        err << tag << piece->text << '\n' << std::flush;
+      }
+      result.status = worker->wait();
+      result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    });
+  }
+  for (auto& pump : pumps) pump.join();
+  printSummary(results, out);
+  for (const auto& result : results) {
+    if (result.status != kSuccess) return kJobFailed;
+  }
+  return kSuccess;
+}
+
+}  // namespace vortaboot::cli

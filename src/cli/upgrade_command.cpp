@@ -1,0 +1,70 @@
+#include "cli/upgrade_command.h"
+
+#include <vector>
+
+#include "cli/exit_codes.h"
+#include "operations/journal.h"
+
+namespace vortaboot::cli {
+namespace {
+
+constexpr const char* kStepNames[] = {"сохранение настроек", "загрузка прошивки", "запись и проверка настроек"};
+
+std::string stepTitle(int step) {
+  return "Шаг " + std::to_string(step) + " из 3: " + kStepNames[step - 1];
+}
+
+std::string portOption(const CommandLine& line, int portNumber) {
+  return line.port || !line.portDevice.empty() ? " --port " + std::to_string(portNumber) : "";
+}
+
+// What the user runs to finish after step 2 or 3 failed.
+std::string finishingCommand(int failedStep, const CommandLine& line, int portNumber, const std::string& saved) {
+  const std::string port = portOption(line, portNumber);
+  const std::string write = "vortaboot-cli write-settings " + saved + port;
+  if (failedStep == 3) return write;
+  return "vortaboot-cli load-firmware " + line.file.string() + port + ", затем " + write;
+}
+
+void printJson(std::ostream& out, const std::vector<operations::JobRecord>& steps, int status,
+               const std::string& saved) {
+  nlohmann::json summary{{"job", "upgrade"},
+                         {"exit_status", status},
+                         {"outcome", status == kSuccess ? "completed" : "failed"},
+                         {"settings_file", saved},
+                         {"steps", nlohmann::json::array()}};
+  for (const auto& step : steps) summary["steps"].push_back(operations::ToJson(step));
+  out << summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+}  // namespace
+
+int RunUpgrade(JobSession& session, const CommandLine& line, std::ostream& out) {
+  std::vector<operations::JobRecord> steps(1);
+  TerminalHost& host = session.host();
+  host.note(stepTitle(1));
+  int status = session.run(Verb::ReadSettings, {}, steps.back(), false);
+  std::string saved = status == kSuccess ? steps.back().fileName : "";
+  const Verb later[] = {Verb::LoadFirmware, Verb::WriteSettings};
+  const std::filesystem::path files[] = {line.file, saved};
+  for (int step = 2; step <= 3 && status == kSuccess; ++step) {
+    host.note(stepTitle(step));
+    steps.emplace_back();
+    status = session.run(later[step - 2], files[step - 2], steps.back(), false);
+    if (status != kSuccess) {
+      host.showError("Шаг " + std::to_string(step) + " из 3 (" + kStepNames[step - 1] +
+                     ") не выполнен. Сохранённые настройки целы, они в файле " + saved +
+                     ". Чтобы закончить: " + finishingCommand(step, line, session.portNumber(), saved));
+    }
+  }
+  if (line.json) {
+    printJson(out, steps, status, saved);
+  } else if (status == kSuccess) {
+    out << "Обновление окончено: прошивка " << line.file.string() << " загружена, настройки из " << saved
+        << " записаны обратно и проверены.\n"
+        << std::flush;
+  }
+  return status;
+}
+
+}  // namespace vortaboot::cli
