@@ -40,12 +40,15 @@ std::string availablePorts(const link::TQV_RS& rs, platform::PortProvider& ports
   return list.empty() ? "нет" : list;
 }
 
-// The COM number whose device is `path` (links followed).
+// The COM number whose device is `path`, links followed on both sides;
+// nothing is opened to find out.
 std::optional<int> comNumberOfDevice(const std::string& path, platform::PortProvider& ports) {
+  std::error_code error;
+  const auto wanted = std::filesystem::canonical(path, error);
+  if (error) return std::nullopt;
   for (int n = 1; n <= link::TQV_RS::kPortCount; ++n) {
     const std::string device = ports.deviceName(n);
-    std::error_code error;
-    if (!device.empty() && std::filesystem::equivalent(path, device, error)) return n;
+    if (!device.empty() && std::filesystem::canonical(device, error) == wanted && !error) return n;
   }
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "cli/several_ports.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -25,14 +26,35 @@ struct PortResult {
   double seconds = 0;
 };
 
+// Every port named must stand for a device before any worker starts; none
+// is opened to find out.
 std::vector<int> portsToUse(const CommandLine& line, platform::PortProvider& ports) {
-  if (!line.allPorts) return line.ports;
-  std::vector<int> found;
+  std::vector<int> mapped;
   for (int n = 1; n <= link::TQV_RS::kPortCount; ++n) {
-    if (!ports.deviceName(n).empty()) found.push_back(n);
+    if (!ports.deviceName(n).empty()) mapped.push_back(n);
   }
-  if (found.empty()) throw UsageError("--port all: COM-порты не найдены (см. vortaboot-cli ports)");
-  return found;
+  if (line.allPorts && mapped.empty()) throw UsageError("--port all: COM-порты не найдены (см. vortaboot-cli ports)");
+  if (line.allPorts) return mapped;
+  for (int port : line.ports) {
+    if (std::find(mapped.begin(), mapped.end(), port) == mapped.end()) {
+      throw UsageError("COM" + std::to_string(port) + " не найден; ни одна работа не начата (см. vortaboot-cli ports)");
+    }
+  }
+  return line.ports;
+}
+
+// Each device's settings go to a folder of their own, DIR/COMn, so that
+// files saved in the same minute can never be taken for another device's.
+std::filesystem::path folderFor(const CommandLine& line, int port) {
+  if (line.verb != Verb::ReadSettings && line.verb != Verb::Upgrade) return line.folder;
+  const auto folder = line.folder / ("COM" + std::to_string(port));
+  std::error_code error;
+  std::filesystem::create_directory(folder, error);
+  if (!std::filesystem::is_directory(folder, error) || std::filesystem::is_symlink(folder, error)) {
+    throw UsageError("не удалось создать папку " + folder.string() + " для файлов настроек COM" +
+                     std::to_string(port));
+  }
+  return folder;
 }
 
 std::string formatSeconds(double seconds) {
@@ -96,12 +118,12 @@ void printSummary(const std::vector<PortResult>& results, std::ostream& out) {
 
 }  // namespace
 
-std::vector<std::string> WorkerArguments(const CommandLine& line, int port) {
+std::vector<std::string> WorkerArguments(const CommandLine& line, int port, const std::filesystem::path& folder) {
   std::vector<std::string> arguments{JobName(line.verb)};
   if (line.verb != Verb::ReadSettings) arguments.push_back(line.file.string());
   arguments.insert(arguments.end(), {"--port", std::to_string(port), "--json"});
   if (line.verb == Verb::ReadSettings || line.verb == Verb::Upgrade) {
-    arguments.insert(arguments.end(), {"--dir", line.folder.string()});
+    arguments.insert(arguments.end(), {"--dir", folder.string()});
   }
   if (line.waitSeconds) {
     std::ostringstream seconds;
@@ -118,6 +140,8 @@ std::vector<std::string> WorkerArguments(const CommandLine& line, int port) {
 int RunOnSeveralPorts(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
                       std::ostream& err) {
   const std::vector<int> chosen = portsToUse(line, ports);
+  std::vector<std::filesystem::path> folders;
+  for (int port : chosen) folders.push_back(folderFor(line, port));
   // Interrupts reach the workers too; this process waits for them to end.
   InstallInterruptHandlers();
   const auto program = platform::executablePath();
@@ -131,7 +155,7 @@ int RunOnSeveralPorts(const CommandLine& line, platform::PortProvider& ports, st
       const std::string tag = "[COM" + std::to_string(result.port) + "] ";
       const auto started = std::chrono::steady_clock::now();
       std::string problem;
-      auto worker = platform::WorkerProcess::Start(program, WorkerArguments(line, result.port), problem);
+      auto worker = platform::WorkerProcess::Start(program, WorkerArguments(line, result.port, folders[i]), problem);
       if (!worker) {
         result.lastError = "не удалось запустить: " + problem;
         return;

@@ -14,7 +14,7 @@ int RunOnSeveralPorts(const CommandLine& line, platform::PortProvider& ports, st
                       std::ostream& err);
 
 // The arguments a worker for `port` gets: the same job, on that port alone,
-// with its record on standard output.
-std::vector<std::string> WorkerArguments(const CommandLine& line, int port);
+// with its record on standard output, saving settings into `folder`.
+std::vector<std::string> WorkerArguments(const CommandLine& line, int port, const std::filesystem::path& folder);
 
 }  // namespace vortaboot::cli
