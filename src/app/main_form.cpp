@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <exception>
+#include <iostream>
 #include <system_error>
 
 #include "app/app_messages.h"
@@ -13,7 +14,9 @@
 #include "app/just_one.h"
 #include "app/screen_placement.h"
 #include "app/window_placement.h"
+#include "platform/journal_file.h"
 #include "operations/default_error_text.h"
+#include "operations/journalled_job.h"
 #include "operations/load_firmware_job.h"
 #include "operations/read_settings_job.h"
 #include "operations/write_settings_job.h"
@@ -139,22 +142,34 @@ void TMainForm::bRS232Click() {
 }
 
 void TMainForm::bGetParamsClick() {
-  runJob([this] {
-    operations::RunReadSettingsJob(jobEnvironment(), {".", environment_.localTime});
+  runJob("read-settings", [this](const operations::JobEnvironment& environment) {
+    return operations::RunReadSettingsJob(environment, {".", environment_.localTime});
   });
 }
 
 void TMainForm::bLoadProgClick() {
-  runJob([this] { operations::RunLoadFirmwareJob(jobEnvironment()); });
+  runJob("load-firmware", operations::RunLoadFirmwareJob);
 }
 
 void TMainForm::bSetParamsClick() {
-  runJob([this] { operations::RunWriteSettingsJob(jobEnvironment()); });
+  runJob("write-settings", [](const operations::JobEnvironment& environment) {
+    return operations::RunWriteSettingsJob(environment);
+  });
 }
 
-void TMainForm::runJob(const std::function<void()>& job) {
+// Each job leaves a record in the journal; one that cannot be written is
+// only a warning on standard error, never a failed job.
+void TMainForm::runJob(const char* name, const std::function<operations::JobOutcome(const operations::JobEnvironment&)>& job) {
   setJobRunning(true);
-  showingErrors(job);
+  showingErrors([&] {
+    operations::JobRecord record;
+    record.programVersion = VORTABOOT_VERSION;
+    record.job = name;
+    record.portDevice = link_->PortNumber > 0 ? environment_.ports.deviceName(link_->PortNumber) : "";
+    const operations::JournalTarget target{platform::JournalFile(),
+                                           [](const std::string& warning) { std::cerr << warning << '\n'; }};
+    operations::RunJournalled(jobEnvironment(), record, target, job);
+  });
   setJobRunning(false);
 }
 

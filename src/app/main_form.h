@@ -58,7 +58,7 @@ class TMainForm : public QWidget {
 
   // Runs one job with the buttons disabled and closing refused; an error the
   // job lets out is shown once the job has cleaned up.
-  void runJob(const std::function<void()>& job);
+  void runJob(const char* name, const std::function<operations::JobOutcome(const operations::JobEnvironment&)>& job);
   void setJobRunning(bool running);
   // Runs a handler's work; an error it lets out goes to the default display.
   void showingErrors(const std::function<void()>& work);
