@@ -116,6 +116,20 @@ void printSummary(const std::vector<PortResult>& results, std::ostream& out) {
   out << std::flush;
 }
 
+// With --json: the workers' records in one array, and for a worker that left
+// none, its port, exit status and last message.
+void printJson(const std::vector<PortResult>& results, std::ostream& out) {
+  nlohmann::json all = nlohmann::json::array();
+  for (const auto& result : results) {
+    auto record = nlohmann::json::parse(result.output, nullptr, false);
+    if (!record.is_object()) {
+      record = {{"port", {{"com", result.port}}}, {"exit_status", result.status}, {"message", result.lastError}};
+    }
+    all.push_back(std::move(record));
+  }
+  out << all.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+}
+
 }  // namespace
 
 std::vector<std::string> WorkerArguments(const CommandLine& line, int port, const std::filesystem::path& folder) {
@@ -174,7 +188,11 @@ int RunOnSeveralPorts(const CommandLine& line, platform::PortProvider& ports, st
     });
   }
   for (auto& pump : pumps) pump.join();
-  printSummary(results, out);
+  if (line.json) {
+    printJson(results, out);
+  } else {
+    printSummary(results, out);
+  }
   for (const auto& result : results) {
     if (result.status != kSuccess) return kJobFailed;
   }

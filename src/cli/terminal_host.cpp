@@ -85,7 +85,6 @@ void TerminalHost::deviceIdentified(std::uint8_t type, std::uint16_t version) {
   char text[64];
   std::snprintf(text, sizeof text, "МК: тип 0x%02X, версия 0x%04X", type, version);
   note(text);
-  if (options_.redrawProgress && !options_.quiet && !view_.phase.empty()) redraw();
 }
 
 void TerminalHost::workProgressed(const operations::WorkProgress& progress) {

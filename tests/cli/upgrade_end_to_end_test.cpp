@@ -281,7 +281,15 @@ TEST_F(Devices, AllPortsMeansEveryMappedPort) {
   const auto missing = cli({"read-settings", "--port", "2,7", "--dir", (folder / "out").string(), "--wait", "1"});
   EXPECT_EQ(missing.status, 2) << "COM7 is not there";
   EXPECT_NE(missing.errors.find("COM7 не найден; ни одна работа не начата"), std::string::npos) << missing.errors;
-  EXPECT_EQ(savedFiles().size(), 2u) << "nothing read from COM2 either";
+  EXPECT_EQ(journalRecords().size(), 2u) << "nothing read from COM2 either";
+
+  const auto asJson = cli({"read-settings", "--port", "all", "--json", "--dir", (folder / "out").string(), "--wait", "20"});
+  EXPECT_EQ(asJson.status, 0) << asJson.errors;
+  const auto records = nlohmann::json::parse(asJson.output, nullptr, false);
+  ASSERT_TRUE(records.is_array()) << asJson.output;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1]["port"]["com"], 5);
+  EXPECT_EQ(records[1]["outcome"], "completed");
 }
 
 }  // namespace
