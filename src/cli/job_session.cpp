@@ -5,14 +5,12 @@
 
 #include "cli/exit_codes.h"
 #include "cli/interrupts.h"
-#include "operations/default_error_text.h"
 #include "operations/journal.h"
+#include "operations/journalled_job.h"
 #include "operations/load_firmware_job.h"
 #include "operations/read_settings_job.h"
-#include "operations/recording_host.h"
 #include "operations/write_settings_job.h"
 #include "platform/journal_file.h"
-#include "platform/local_time.h"
 #include "platform/priority.h"
 #include "platform/terminal.h"
 
@@ -117,51 +115,59 @@ JobOutcome JobSession::runJob(Verb job, const operations::JobEnvironment& enviro
 
 int JobSession::run(Verb job, const std::filesystem::path& file, operations::JobRecord& record, bool printJson) {
   record = {};
-  record.time = platform::LocalTimeIso8601();
   record.programVersion = VORTABOOT_VERSION;
   record.job = JobName(job);
-  record.comNumber = rs_.PortNumber;
   record.portDevice = ports_.deviceName(rs_.PortNumber);
   host_.setFile(file);
-  operations::RecordingHost recorder(host_, record);
-  const std::uint32_t started = clock_.tickCount();
   int status = kJobFailed;
+  const operations::JournalTarget target{
+      platform::JournalFile(),
+      [this](const std::string& warning) { err_ << "Предупреждение: " << warning << '\n' << std::flush; },
+      [this, &status](operations::JobRecord& concluded) { status = conclude(concluded); }};
   try {
-    switch (runJob(job, {rs_, recorder, clock_})) {
-      case JobOutcome::Completed: status = finish(record, kSuccess, "completed"); break;
-      case JobOutcome::Failed: status = finish(record, kJobFailed, "failed"); break;
-      case JobOutcome::NoFile: status = finish(record, kUsage, "no-file"); break;
-      case JobOutcome::Cancelled:
-        if (host_.waitExpired()) {
-          std::ostringstream text;
-          text << "Загрузчик не ответил за " << *line_.waitSeconds << " с.";
-          record.message = text.str();
-          host_.showError(record.message);
-          status = finish(record, kWaitExpired, "wait-expired");
-        } else {
-          record.message = "Прервано.";
-          host_.showError(record.message);
-          status = finish(record, kInterrupted, "interrupted");
-        }
-        break;
-    }
-  } catch (const Interrupted&) {
-    record.message = "Прервано.";
-    host_.showError(record.message);
-    status = finish(record, kInterrupted, "interrupted");
-  } catch (const std::exception& error) {
-    record.message = operations::DefaultErrorText(error.what());
-    host_.showError(record.message);
-    status = finish(record, kJobFailed, "failed");
+    operations::RunJournalled({rs_, host_, clock_}, record, target,
+                              [this, job](const operations::JobEnvironment& environment) {
+                                return runJob(job, environment);
+                              });
+  } catch (const std::exception&) {
+    // Shown and journalled already.
   }
-  record.durationSeconds = platform::elapsedSince(started, clock_.tickCount()) / 1000.0;
-  const std::string warning = operations::AppendToJournal(platform::JournalFile(), record);
-  if (!warning.empty()) err_ << "Предупреждение: " << warning << '\n' << std::flush;
   if (printJson) out_ << operations::JournalLine(record) << std::flush;
   return status;
 }
 
-int JobSession::finish(operations::JobRecord& record, int status, const char* outcome) {
+// The exit status, with the outcomes the command line tells apart.
+int JobSession::conclude(operations::JobRecord& record) {
+  if (std::current_exception()) return concludeError(record);
+  if (record.outcome == "completed") return settle(record, kSuccess, "completed");
+  if (record.outcome == "failed") return settle(record, kJobFailed, "failed");
+  if (record.outcome == "no-file") return settle(record, kUsage, "no-file");
+  if (host_.waitExpired()) {
+    std::ostringstream text;
+    text << "Загрузчик не ответил за " << *line_.waitSeconds << " с.";
+    record.message = text.str();
+    host_.showError(record.message);
+    return settle(record, kWaitExpired, "wait-expired");
+  }
+  record.message = "Прервано.";
+  host_.showError(record.message);
+  return settle(record, kInterrupted, "interrupted");
+}
+
+int JobSession::concludeError(operations::JobRecord& record) {
+  try {
+    throw;
+  } catch (const Interrupted&) {
+    record.message = "Прервано.";
+    host_.showError(record.message);
+    return settle(record, kInterrupted, "interrupted");
+  } catch (const std::exception&) {
+    host_.showError(record.message);  // the error's text, as the window would show it
+    return settle(record, kJobFailed, "failed");
+  }
+}
+
+int JobSession::settle(operations::JobRecord& record, int status, const char* outcome) {
   record.outcome = outcome;
   record.exitStatus = status;
   return status;

@@ -34,7 +34,9 @@ class JobSession {
 
  private:
   operations::JobOutcome runJob(Verb job, const operations::JobEnvironment& environment);
-  int finish(operations::JobRecord& record, int status, const char* outcome);
+  int conclude(operations::JobRecord& record);
+  int concludeError(operations::JobRecord& record);
+  int settle(operations::JobRecord& record, int status, const char* outcome);
 
   const CommandLine& line_;
   platform::PortProvider& ports_;

@@ -95,9 +95,11 @@ void TerminalHost::workProgressed(const operations::WorkProgress& progress) {
   if (percent / 10 <= lastStep_) return;
   lastStep_ = percent / 10;
   view_.secondsInPhase = platform::elapsedSince(phaseStart_, clock_.tickCount()) / 1000.0;
-  ProgressView logged = view_;
-  logged.bar = false;
-  err_ << ProgressLine(logged, 1000) << '\n' << std::flush;
+  // "phase N%" first, as logs have always had it; the details follow.
+  ProgressView details = view_;
+  details.phase.clear();
+  details.percent.reset();
+  err_ << view_.phase << ' ' << percent << '%' << ' ' << ProgressLine(details, 1000) << '\n' << std::flush;
 }
 
 void TerminalHost::redraw() {

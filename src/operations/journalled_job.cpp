@@ -25,6 +25,7 @@ JobOutcome RunJournalled(const JobEnvironment& environment, JobRecord& record, c
   const std::uint32_t started = environment.clock.tickCount();
   const auto keep = [&] {
     record.durationSeconds = platform::elapsedSince(started, environment.clock.tickCount()) / 1000.0;
+    if (target.conclude) target.conclude(record);
     const std::string warning = AppendToJournal(target.journal, record);
     if (!warning.empty() && target.warn) target.warn(warning);
   };
