@@ -7,9 +7,13 @@
 #include "operations/read_settings_job.h"
 #include "platform/executable_path.h"
 #include "platform/single_instance.h"
+#include "platform/stop_signals.h"
 
 namespace vortaboot::app {
 namespace {
+
+// Often enough that a stop feels immediate, rarely enough to cost nothing.
+constexpr int kStopSignalCheckMs = 100;
 
 std::filesystem::path namedApplication() {
   const std::filesystem::path executable = platform::executablePath();
@@ -25,5 +29,25 @@ DesktopProgram::DesktopProgram()
     : ports_(platform::makeSystemPortProvider()),
       form_({*ports_, platform::systemClock(), platform::systemPriority(), dialogs_, namedApplication(),
              FallbackConfigFolder(), platform::InstanceLockFolder(), operations::CurrentLocalTime}) {}
+
+}  // namespace vortaboot::app
+
+namespace vortaboot::app {
+
+// The handlers go in before the window shows, so that a signal arriving
+// while it starts is kept for the first check rather than killing it.
+bool DesktopProgram::Show() {
+  platform::catchStopSignals();
+  if (!form_.ShowAsOnlyInstance()) return false;
+  QObject::connect(&stopSignalCheck_, &QTimer::timeout, [this] { closeOnStopSignal(); });
+  stopSignalCheck_.start(kStopSignalCheckMs);
+  return true;
+}
+
+// The handler only counts the signal; the window is closed here, in the
+// event loop, where saving the configuration is safe.
+void DesktopProgram::closeOnStopSignal() {
+  if (platform::stopRequested() && form_.CloseWhenIdle()) stopSignalCheck_.stop();
+}
 
 }  // namespace vortaboot::app

@@ -2,6 +2,7 @@
 // The desktop program's main window with the system's ports, clock,
 // priority, dialogs and files. Made once a QApplication exists.
 
+#include <QTimer>
 #include <memory>
 
 #include "app/main_form.h"
@@ -15,9 +16,13 @@ class DesktopProgram {
   DesktopProgram();
 
   // Shows the window unless another copy of the program runs; false then.
-  bool Show() { return form_.ShowAsOnlyInstance(); }
+  // From then on SIGINT, SIGTERM and SIGHUP close it as its close box does.
+  bool Show();
 
  private:
+  void closeOnStopSignal();
+
+  QTimer stopSignalCheck_;
   ModalDialogs dialogs_;
   std::unique_ptr<platform::PortProvider> ports_;
   TMainForm form_;

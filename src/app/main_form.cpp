@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QPushButton>
@@ -93,7 +94,7 @@ void TMainForm::FormShow() {
   OpenDialog1->setDirectory(QString::fromStdString(executableFolder().string()));
   link_->SetBaudRate(kLinkBaudRate);
   link_->SetPortOpen(false);
-  link_->SetPortType(kRs485WithEcho);
+  link_->SetPortType(portType_);
   link_->ReplyTimeout = kReplyTimeoutMs;
 }
 
@@ -103,10 +104,29 @@ void TMainForm::restoreConfiguration() {
   showingErrors([this] {
     TMIniFile config(environment_.executablePath, environment_.configFallbackFolder);
     link_->LoadFromIni(config);
+    readPortType(config);
     FormPlacement placement = ReadPlacement(*this);
     config.LoadFormPlacement(kConfigSection, placement);
     ApplyPlacement(*this, placement);
   });
+}
+
+// The kind of line is read, never written: the key is for the few whose
+// adapter gives no echo, and the file's other keys keep their order.
+void TMainForm::readPortType(TMIniFile& config) {
+  const std::int32_t value = config.ReadInteger(link_->SectionName, "PortType", kRs485WithEcho);
+  if (value >= 0 && value <= 2) portType_ = static_cast<std::uint8_t>(value);
+}
+
+bool TMainForm::CloseWhenIdle() {
+  if (jobRunning_) {
+    closeAfterJob_ = true;
+    host_->cancelJob();
+    return true;
+  }
+  if (QApplication::activeModalWidget()) return false;
+  close();
+  return true;
 }
 
 // A job is running only inside a button's handler, which processes window
@@ -171,6 +191,7 @@ void TMainForm::runJob(const char* name, const std::function<operations::JobOutc
     operations::RunJournalled(jobEnvironment(), record, target, job);
   });
   setJobRunning(false);
+  if (closeAfterJob_) close();
 }
 
 void TMainForm::setJobRunning(bool running) {

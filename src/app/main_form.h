@@ -20,6 +20,7 @@ class QPushButton;
 namespace vortaboot::app {
 
 class TJustOne;
+class TMIniFile;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -38,6 +39,12 @@ class TMainForm : public QWidget {
   // The first show runs the start-up, then centres the window.
   void setVisible(bool visible) override;
 
+  // Closes the window as its close box does; a job that runs is cancelled
+  // at its next safe point first, and the window closes when it has ended.
+  // False, with nothing done, while a dialog of a handler is open: ask again
+  // once it is closed.
+  bool CloseWhenIdle();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -49,6 +56,7 @@ class TMainForm : public QWidget {
   void FormShow();
   void FormClose();
   void restoreConfiguration();
+  void readPortType(TMIniFile& config);
   void saveConfiguration();
 
   void bRS232Click();
@@ -85,6 +93,8 @@ class TMainForm : public QWidget {
   std::unique_ptr<link::TQV_RS> link_;  // after the host it reports to, so it goes first
   bool started_ = false;
   bool jobRunning_ = false;
+  bool closeAfterJob_ = false;
+  std::uint8_t portType_ = 2;  // RS-485 with echo, unless the configuration says otherwise
 };
 
 }  // namespace vortaboot::app

@@ -24,6 +24,8 @@ class TProgressForm : public QDialog, public operations::ProgressWindow {
   void setGauge(int percent) override;
   void setCancelVisible(bool visible) override;
   bool cancelRequested() const override { return CancelRequested; }
+  // What the cancel button does, for a request from outside the window.
+  void RequestCancel() { CancelRequested = true; }
 
   // Esc presses the cancel button while it is shown; the window itself
   // stays until the job ends.

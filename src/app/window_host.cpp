@@ -14,6 +14,7 @@ WindowHost::WindowHost(QWidget& mainWindow, Dialogs& dialogs, FileDialogs files)
 std::unique_ptr<operations::ProgressWindow> WindowHost::createProgressWindow() {
   auto form = std::make_unique<TProgressForm>(&mainWindow_);
   ShowCentredOver(*form, mainWindow_);
+  progress_ = form.get();
   return form;
 }
 
@@ -37,6 +38,10 @@ std::optional<std::filesystem::path> WindowHost::chooseFile(QFileDialog& dialog)
   const auto chosen = dialogs_.chooseFile(dialog);
   if (!chosen) return std::nullopt;
   return std::filesystem::path(chosen->toStdString());
+}
+
+void WindowHost::cancelJob() {
+  if (progress_) progress_->RequestCancel();
 }
 
 void WindowHost::processMessages() { QCoreApplication::processEvents(); }

@@ -3,7 +3,10 @@
 // the port-number and file dialogs, the progress window centred over the
 // main window, and processing the window messages that wait.
 
+#include <QPointer>
+
 #include "app/dialogs.h"
+#include "app/progress_form.h"
 #include "operations/job_host.h"
 #include "platform/link_ui.h"
 
@@ -29,10 +32,14 @@ class WindowHost : public operations::JobHost, public platform::LinkUi {
   void processMessages() override;
   std::optional<int> choosePort(const std::vector<std::string>& items, int selected) override;
 
+  // As if the running job's cancel button were pressed; nothing without a job.
+  void cancelJob();
+
  private:
   std::optional<std::filesystem::path> chooseFile(QFileDialog& dialog);
 
   QWidget& mainWindow_;
+  QPointer<TProgressForm> progress_;
   Dialogs& dialogs_;
   FileDialogs files_;
 };

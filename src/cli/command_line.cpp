@@ -19,11 +19,12 @@ struct VerbRule {
 const std::map<std::string, VerbRule>& verbRules() {
   static const std::map<std::string, VerbRule> rules{
       {"ports", {Verb::Ports, false, {}}},
-      {"read-settings", {Verb::ReadSettings, false, {"--port", "--dir", "--wait", "--trace", "--json", "--quiet"}}},
-      {"load-firmware", {Verb::LoadFirmware, true, {"--port", "--wait", "--trace", "--json", "--quiet"}}},
+      {"read-settings",
+       {Verb::ReadSettings, false, {"--port", "--dir", "--wait", "--trace", "--line", "--json", "--quiet"}}},
+      {"load-firmware", {Verb::LoadFirmware, true, {"--port", "--wait", "--trace", "--line", "--json", "--quiet"}}},
       {"write-settings",
-       {Verb::WriteSettings, true, {"--port", "--wait", "--trace", "--verify", "--json", "--quiet"}}},
-      {"upgrade", {Verb::Upgrade, true, {"--port", "--dir", "--wait", "--trace", "--json", "--quiet"}}},
+       {Verb::WriteSettings, true, {"--port", "--wait", "--trace", "--line", "--verify", "--json", "--quiet"}}},
+      {"upgrade", {Verb::Upgrade, true, {"--port", "--dir", "--wait", "--trace", "--line", "--json", "--quiet"}}},
       {"info", {Verb::Info, true, {}}},
       {"journal", {Verb::Journal, false, {"--last", "--json"}}},
   };
@@ -118,6 +119,16 @@ double parseSeconds(const std::string& text) {
   return seconds;
 }
 
+// The kinds of line, as the link numbers them.
+constexpr std::pair<const char*, std::uint8_t> kLines[] = {{"rs485", 2}, {"rs485-no-echo", 1}, {"rs232", 0}};
+
+std::uint8_t parseLine(const std::string& text) {
+  for (const auto& [name, portType] : kLines) {
+    if (text == name) return portType;
+  }
+  throw UsageError("--line: ожидается rs485, rs485-no-echo или rs232, а не \"" + text + "\"");
+}
+
 // "--name=value" or "--name value".
 std::pair<std::string, std::optional<std::string>> splitOption(const std::string& argument) {
   const auto equals = argument.find('=');
@@ -129,6 +140,7 @@ void applyOption(CommandLine& line, const std::string& name, const std::string& 
   if (name == "--port") applyPorts(line, value);
   if (name == "--dir") line.folder = value;
   if (name == "--wait") line.waitSeconds = parseSeconds(value);
+  if (name == "--line") line.portType = parseLine(value);
   if (name == "--last") line.last = parseCount(value);
 }
 
@@ -198,15 +210,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
+const char* LineName(std::uint8_t portType) {
+  for (const auto& [name, type] : kLines) {
+    if (type == portType) return name;
+  }
+  return "rs485";
+}
+
 std::string HelpText() {
   return R"(vortaboot-cli: обслуживание устройства через его загрузчик по последовательному порту.
 
 Использование:
   vortaboot-cli ports
-  vortaboot-cli read-settings [--port P] [--dir DIR] [--wait SEC] [--trace] [--json] [-q]
-  vortaboot-cli load-firmware FILE [--port P] [--wait SEC] [--trace] [--json] [-q]
-  vortaboot-cli write-settings FILE [--port P] [--verify] [--wait SEC] [--trace] [--json] [-q]
-  vortaboot-cli upgrade FILE [--port P] [--dir DIR] [--wait SEC] [--trace] [--json] [-q]
+  vortaboot-cli read-settings [--port P] [--dir DIR] [--wait SEC] [--line KIND] [--trace] [--json] [-q]
+  vortaboot-cli load-firmware FILE [--port P] [--wait SEC] [--line KIND] [--trace] [--json] [-q]
+  vortaboot-cli write-settings FILE [--port P] [--verify] [--wait SEC] [--line KIND] [--trace] [--json] [-q]
+  vortaboot-cli upgrade FILE [--port P] [--dir DIR] [--wait SEC] [--line KIND] [--trace] [--json] [-q]
   vortaboot-cli info FILE
   vortaboot-cli journal [--last N] [--json]
   vortaboot-cli --help | --version
@@ -232,6 +251,8 @@ std::string HelpText() {
               Без параметра берётся порт с наименьшим номером.
   --dir DIR   папка для файла настроек (по умолчанию текущая).
   --wait SEC  ждать ответа загрузчика не дольше SEC секунд (по умолчанию без ограничения).
+  --line KIND линия: rs485 (RS-485 с эхом, по умолчанию), rs485-no-echo (RS-485 без эха,
+              например адаптер с автоматическим направлением, или RS-422), rs232.
   --verify    после записи прочитать записанные блоки и сравнить (в upgrade всегда).
   --trace     выводить каждый отправленный (->) и принятый (<-) кадр в шестнадцатеричном виде.
   --json      вместо итогового сообщения вывести в стандартный вывод запись журнала (JSON).
@@ -239,18 +260,23 @@ std::string HelpText() {
   --last N    journal: сколько последних записей показать.
   --          дальше только файлы, даже если имя начинается с "-".
 
-Линия: 19200 бод, 8 бит данных, без чётности, 2 стоповых бита, RS-485 с эхом.
+Линия: 19200 бод, 8 бит данных, без чётности, 2 стоповых бита, без управления потоком.
 COM-номера: ссылки comN в папке $VORTABOOT_PORTS или ~/.config/vortaboot/ports,
 иначе порты USB, ACM и встроенные UART по порядку (см. README).
 Журнал: ${XDG_STATE_HOME:-~/.local/state}/vortaboot/journal.jsonl, по строке JSON на работу.
 
 Коды завершения:
   0    успех; итоговое сообщение выведено в стандартный вывод
-  1    ошибка во время работы; сообщение в стандартном потоке ошибок
-       (на нескольких портах: хотя бы на одном порту работа не удалась)
+  1    ошибка во время работы или порт не открылся (причина - в стандартном потоке
+       ошибок), либо итоговое сообщение не удалось вывести; на нескольких портах -
+       хотя бы на одном порту работа не удалась
   2    ошибка в командной строке или в файле (порт не открывался)
   3    загрузчик не ответил за время --wait
-  130  прервано (SIGINT, SIGTERM); повторное прерывание останавливает сразу
+  130  прервано Ctrl+C (SIGINT); 129 - SIGHUP (разрыв сеанса), 143 - SIGTERM.
+       Первый сигнал останавливает работу в безопасном месте (во время ожидания
+       загрузчика или между страницами прошивки), повторный - сразу, порт закрывается.
+       Если загрузка прошивки остановлена до конца, сообщается, сколько страниц
+       записано; до использования МК шаг 2 нужно выполнить заново.
 )";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of vortaboot-cli, parsed.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +26,7 @@ struct CommandLine {
   bool json = false;                      // --json
   bool quiet = false;                     // -q, --quiet
   std::size_t last = 20;                  // journal --last N
+  std::uint8_t portType = 2;              // --line: 2 rs485, 1 rs485-no-echo, 0 rs232
 };
 
 class UsageError : public std::runtime_error {
@@ -36,5 +38,8 @@ class UsageError : public std::runtime_error {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string HelpText();
+
+// The --line name of a port type.
+const char* LineName(std::uint8_t portType);
 
 }  // namespace vortaboot::cli

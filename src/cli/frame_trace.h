@@ -12,6 +12,7 @@ class FrameTrace : public link::FrameObserver {
   explicit FrameTrace(std::ostream& out) : out_(out) {}
   void frameSent(std::span<const std::uint8_t> frame) override { print("->", frame); }
   void frameReceived(std::span<const std::uint8_t> frame) override { print("<-", frame); }
+  void lineNote(const char* text) override { out_ << "!! " << text << '\n' << std::flush; }
 
  private:
   void print(const char* direction, std::span<const std::uint8_t> frame);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "cli/exit_codes.h"
-#include "cli/interrupts.h"
 #include "cli/job_session.h"
 #include "cli/several_ports.h"
 #include "cli/upgrade_command.h"
@@ -13,6 +12,7 @@
 #include "operations/range_table.h"
 #include "operations/settings_file.h"
 #include "operations/settings_file_error.h"
+#include "platform/stop_signals.h"
 
 namespace vortaboot::cli {
 namespace {
@@ -51,7 +51,7 @@ int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::o
   checkFileBeforehand(line);
   checkFolderBeforehand(line);
   if (line.allPorts || line.ports.size() > 1) return RunOnSeveralPorts(line, ports, out, err);
-  InstallInterruptHandlers();
+  platform::catchStopSignals();
   JobSession session(line, ports, out, err);
   if (!session.choosePort()) return kJobFailed;
   if (line.verb == Verb::Upgrade) return RunUpgrade(session, line, out);
@@ -65,7 +65,7 @@ void PrintPorts(platform::PortProvider& ports, std::ostream& out) {
     const std::string device = ports.deviceName(n);
     if (device.empty()) continue;
     any = true;
-    out << "COM" << n << '\t' << device << (ports.probe(n) ? "" : "\t(занят или недоступен)") << '\n';
+    out << "COM" << n << '\t' << device << (ports.probe(n) ? "" : "\t(не найден или не последовательный порт)") << '\n';
   }
   if (!any) out << "COM-порты не найдены.\n";
 }

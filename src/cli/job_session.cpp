@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "cli/exit_codes.h"
-#include "cli/interrupts.h"
 #include "operations/journal.h"
 #include "operations/journalled_job.h"
 #include "operations/load_firmware_job.h"
@@ -12,6 +11,7 @@
 #include "operations/write_settings_job.h"
 #include "platform/journal_file.h"
 #include "platform/priority.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal.h"
 
 namespace vortaboot::cli {
@@ -75,7 +75,7 @@ JobSession::JobSession(const CommandLine& line, platform::PortProvider& ports, s
       trace_(err) {
   rs_.SetBaudRate(19200);
   rs_.SetPortOpen(false);
-  rs_.SetPortType(2);
+  rs_.SetPortType(line.portType);
   rs_.ReplyTimeout = 100;
   if (line.trace) rs_.setFrameObserver(&trace_);
 }
@@ -151,7 +151,7 @@ int JobSession::conclude(operations::JobRecord& record) {
   }
   record.message = "Прервано.";
   host_.showError(record.message);
-  return settle(record, kInterrupted, "interrupted");
+  return settle(record, platform::stopExitStatus(), "interrupted");
 }
 
 int JobSession::concludeError(operations::JobRecord& record) {
@@ -160,7 +160,7 @@ int JobSession::concludeError(operations::JobRecord& record) {
   } catch (const Interrupted&) {
     record.message = "Прервано.";
     host_.showError(record.message);
-    return settle(record, kInterrupted, "interrupted");
+    return settle(record, platform::stopExitStatus(), "interrupted");
   } catch (const std::exception&) {
     host_.showError(record.message);  // the error's text, as the window would show it
     return settle(record, kJobFailed, "failed");

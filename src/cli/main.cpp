@@ -8,6 +8,7 @@
 #include "cli/job_command.h"
 #include "cli/journal_command.h"
 #include "platform/journal_file.h"
+#include "platform/terminal.h"
 
 using namespace vortaboot::cli;
 
@@ -34,11 +35,21 @@ int run(const CommandLine& line) {
   }
 }
 
+// A result nobody could read is no success: a closed or full standard output
+// turns a zero status into a failure.
+int withOutputChecked(int status) {
+  std::cout.flush();
+  if (std::cout) return status;
+  std::cerr << "vortaboot-cli: не удалось записать в стандартный вывод\n";
+  return status == kSuccess ? kJobFailed : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  vortaboot::platform::HoldClosedStandardStreams();
   try {
-    return run(ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)));
+    return withOutputChecked(run(ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc))));
   } catch (const UsageError& error) {
     std::cerr << "vortaboot-cli: " << error.what() << "\nПодробнее: vortaboot-cli --help\n";
     return kUsage;

@@ -47,8 +47,9 @@ std::string bar(int percent) {
   return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]";
 }
 
-// The first `width` characters of `text`, with "…" when cut.
-std::string cut(const std::string& text, std::size_t width) {
+}  // namespace
+
+std::string CutToWidth(const std::string& text, std::size_t width) {
   if (DisplayWidth(text) <= width) return text;
   if (width == 0) return "";
   std::string kept;
@@ -60,8 +61,6 @@ std::string cut(const std::string& text, std::size_t width) {
   }
   return kept + "…";
 }
-
-}  // namespace
 
 std::size_t DisplayWidth(const std::string& text) {
   std::size_t width = 0;
@@ -102,8 +101,8 @@ std::string ProgressLine(const ProgressView& view, int columns) {
     if (DisplayWidth(line) <= room) return line;
   }
   const std::string tail = percent.empty() ? "" : " " + percent;
-  if (DisplayWidth(tail) >= room) return cut(percent, room);
-  return cut(view.phase, room - DisplayWidth(tail)) + tail;
+  if (DisplayWidth(tail) >= room) return CutToWidth(percent, room);
+  return CutToWidth(view.phase, room - DisplayWidth(tail)) + tail;
 }
 
 }  // namespace vortaboot::cli

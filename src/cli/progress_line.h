@@ -25,4 +25,7 @@ std::string ProgressLine(const ProgressView& view, int columns);
 // Characters as the terminal shows them (UTF-8 code points).
 std::size_t DisplayWidth(const std::string& text);
 
+// The first `width` characters of `text`, the last of them "…" when cut.
+std::string CutToWidth(const std::string& text, std::size_t width);
+
 }  // namespace vortaboot::cli

@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "cli/exit_codes.h"
-#include "cli/interrupts.h"
 #include "cli/job_session.h"
 #include "cli/progress_line.h"
 #include "link/qv_rs232.h"
 #include "platform/executable_path.h"
+#include "platform/stop_signals.h"
 #include "platform/worker_process.h"
 
 namespace vortaboot::cli {
@@ -69,6 +69,13 @@ std::string padded(const std::string& text, std::size_t width) {
   return text + std::string(shown < width ? width - shown : 0, ' ');
 }
 
+// The table keeps a row to a line; the whole message was shown above it,
+// marked with the port.
+std::string firstLine(const std::string& message) {
+  constexpr std::size_t kWidest = 60;
+  return CutToWidth(message.substr(0, message.find('\n')), kWidest);
+}
+
 struct SummaryRow {
   std::string port, device, result, time, file;
 };
@@ -94,10 +101,11 @@ SummaryRow rowFor(const PortResult& result) {
       std::snprintf(text, sizeof text, "0x%02X 0x%04X", *step.deviceType, *step.deviceVersion);
       row.device = text;
     }
-    if (!step.fileName.empty()) row.file += (row.file.empty() ? "" : ", ") + step.fileName;
+    const bool listed = (", " + row.file + ", ").find(", " + step.fileName + ", ") != std::string::npos;
+    if (!step.fileName.empty() && !listed) row.file += (row.file.empty() ? "" : ", ") + step.fileName;
   }
   const auto& last = steps.empty() ? operations::JobRecord{} : steps.back();
-  row.result = result.status == kSuccess ? "успех" : "ошибка " + std::to_string(result.status) + ": " + last.message;
+  row.result = result.status == kSuccess ? "успех" : "ошибка " + std::to_string(result.status) + ": " + firstLine(last.message);
   return row;
 }
 
@@ -139,6 +147,7 @@ std::vector<std::string> WorkerArguments(const CommandLine& line, int port, cons
   if (line.verb == Verb::ReadSettings || line.verb == Verb::Upgrade) {
     arguments.insert(arguments.end(), {"--dir", folder.string()});
   }
+  arguments.insert(arguments.end(), {"--line", LineName(line.portType)});
   if (line.waitSeconds) {
     std::ostringstream seconds;
     seconds.precision(17);
@@ -156,8 +165,8 @@ int RunOnSeveralPorts(const CommandLine& line, platform::PortProvider& ports, st
   const std::vector<int> chosen = portsToUse(line, ports);
   std::vector<std::filesystem::path> folders;
   for (int port : chosen) folders.push_back(folderFor(line, port));
-  // Interrupts reach the workers too; this process waits for them to end.
-  InstallInterruptHandlers();
+  // Ctrl+C reaches the workers too; this process waits for them to end.
+  platform::catchStopSignals();
   const auto program = platform::executablePath();
   std::mutex errLock;
   std::vector<PortResult> results(chosen.size());

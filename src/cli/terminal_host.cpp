@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/interrupts.h"
+#include "platform/stop_signals.h"
 
 namespace vortaboot::cli {
 
@@ -115,7 +115,7 @@ void TerminalHost::endProgressLine() {
 }
 
 void TerminalHost::processMessages() {
-  const int interrupts = InterruptCount();
+  const int interrupts = platform::stopCount();
   if (interrupts >= 2) throw Interrupted();
   if (interrupts == 1 && !interruptNoticed_) {
     interruptNoticed_ = true;
@@ -127,7 +127,7 @@ void TerminalHost::processMessages() {
 }
 
 bool TerminalHost::cancelRequested() {
-  if (InterruptCount() > 0) return true;
+  if (platform::stopRequested()) return true;
   if (!waitStart_ || !options_.waitSeconds) return false;
   const double waited = platform::elapsedSince(*waitStart_, clock_.tickCount()) / 1000.0;
   if (waited >= *options_.waitSeconds) waitExpired_ = true;

@@ -1,5 +1,6 @@
 #include "link/qv_rs232.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -126,9 +127,18 @@ void TQV_RS::SendFrame() {
   if (!rs485) return;
   try {
     ReceiveFrame();  // our own frame, echoed by the half-duplex line
+    checkEcho(length);
   } catch (const LinkError&) {
     // A missing or garbled echo is no reason to miss the reply.
   }
+}
+
+void TQV_RS::checkEcho(int sentLength) {
+  const int echoLength = RxBuffer[0] == 0 ? kMaxFrame : RxBuffer[0];
+  if (echoLength == sentLength && std::equal(TxBuffer.begin(), TxBuffer.begin() + sentLength, RxBuffer.begin())) {
+    return;
+  }
+  if (++echoMismatches_ == 1 && observer_) observer_->lineNote(message::kReplyTakenForEcho);
 }
 
 void TQV_RS::Exchange() {

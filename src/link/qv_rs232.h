@@ -42,14 +42,20 @@ class TQV_RS : public TQV_RS_Base {
 
   void setFrameObserver(FrameObserver* observer) { observer_ = observer; }
 
+  // How many times a frame taken as the RS-485 echo was not the request just
+  // sent: on a line that gives no echo the device's reply is taken for it.
+  int EchoMismatches() const { return echoMismatches_; }
+
  private:
   bool readInto(std::uint8_t& byte);
   void waitForFirstByte();
   void receiveRemainingBytes(int length);
   [[noreturn]] void failReceive(const char* message, int received);
+  void checkEcho(int sentLength);
 
   platform::Priority::Saved savedPriority_;
   FrameObserver* observer_ = nullptr;
+  int echoMismatches_ = 0;
 };
 
 }  // namespace vortaboot::link

@@ -43,6 +43,7 @@ int TQV_RS_Base::FirstAvailablePort() const {
 }
 
 void TQV_RS_Base::OpenPort(int n) {
+  OpenError.clear();
   if (n <= 0) return;
   PortNumber = n;
   if (n > kPortCount || !PortAvailable[n]) PortNumber = FirstAvailablePort();
@@ -51,8 +52,12 @@ void TQV_RS_Base::OpenPort(int n) {
     return;
   }
   ClosePort();
-  PortHandle = environment_.ports.open(PortNumber);
-  if (!PortHandle) return;
+  auto opened = environment_.ports.open(PortNumber);
+  PortHandle = std::move(opened.port);
+  if (!PortHandle) {
+    OpenError = message::PortNotOpened(PortNumber, environment_.ports.deviceName(PortNumber), opened);
+    return;
+  }
   PortHandle->setQueueSizes(kQueueSize, kQueueSize);
   SetBaudRate(BaudRate);
   SetByteSize(ByteSize);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "link/link_environment.h"
 #include "link/qv_bi.h"
@@ -29,6 +30,9 @@ class TQV_RS_Base : public TQVBaseInterface {
   std::uint8_t ByteSize = 8;
   std::uint8_t Parity = 0;    // 0: none
   std::uint8_t StopBits = 2;  // 2: two stop bits
+  // Why the last OpenPort could not open the port, for the user; empty
+  // when it opened or was not tried.
+  std::string OpenError;
 
   bool PortExists(int n);
   int ScanPorts();

@@ -2,6 +2,7 @@
 
 #include "link/boot_commands.h"
 #include "link/link_error.h"
+#include "link/link_messages.h"
 #include "link/round_half_even.h"
 #include "operations/job_messages.h"
 
@@ -14,13 +15,30 @@ JobFrame::~JobFrame() {
   environment_.link.SetPortOpen(false);
 }
 
-void JobFrame::start() {
+bool JobFrame::start() {
+  echoMismatchesBefore_ = environment_.link.EchoMismatches();
+  const int portAsked = environment_.link.PortNumber;
   environment_.link.SetPortOpen(true);
+  if (reportPortNotOpened(portAsked)) return false;
   environment_.link.SetBaudRate(kJobBaudRate);
   progress_ = environment_.host.createProgressWindow();
   progress_->setCancelVisible(true);
   progress_->setLabel(message::kPowerCycle);
   progress_->setGaugeVisible(false);
+  return true;
+}
+
+// Once, with the reason; "no free port" was shown by the link itself, unless
+// there was no port to fall back from.
+bool JobFrame::reportPortNotOpened(int portAsked) {
+  const auto& link = environment_.link;
+  if (link.PortHandle) return false;
+  if (!link.OpenError.empty()) {
+    environment_.host.showError(link.OpenError);
+  } else if (portAsked <= 0) {
+    environment_.host.showError(link::message::kNoFreePort);
+  }
+  return true;
 }
 
 bool JobFrame::waitForBootLoader(const std::function<void()>& readReply) {
@@ -34,11 +52,24 @@ bool JobFrame::waitForBootLoader(const std::function<void()>& readReply) {
     } catch (const link::LinkError&) {
       // The device is still off or starting: poll again.
     }
+    noteReplyTakenForEcho();
     environment_.host.processMessages();
     if (progress_->cancelRequested()) return false;
     link.SetPortOpen(true);
+    if (reportPortNotOpened(link.PortNumber)) {
+      portLost_ = true;
+      return false;
+    }
     environment_.clock.sleep(kPauseBetweenPollsMs);
   }
+}
+
+// A device that answers on a line without echo has its reply taken for the
+// echo and is polled for ever; the wait text says so, once.
+void JobFrame::noteReplyTakenForEcho() {
+  if (echoHintShown_ || environment_.link.EchoMismatches() == echoMismatchesBefore_) return;
+  echoHintShown_ = true;
+  progress_->setLabel(std::string(message::kPowerCycle) + "\n" + link::message::kReplyTakenForEcho);
 }
 
 void JobFrame::beginWorkPhase(const std::string& label, bool processMessagesBeforeHidingCancel) {

@@ -40,11 +40,16 @@ class JobFrame {
   JobFrame& operator=(const JobFrame&) = delete;
 
   // Opens the port and shows the progress window asking for a power cycle.
-  void start();
-  // Polls with Identify until the boot loader answers (true) or the user
-  // cancels after a failed poll (false). `readReply` runs right after each
-  // answered poll, inside the attempt: an error there counts as no answer.
+  // False when the port cannot be opened, after an error box saying why:
+  // polling a port that never opened would wait for ever.
+  bool start();
+  // Polls with Identify until the boot loader answers (true), or the user
+  // cancels after a failed poll, or the port cannot be opened again (false;
+  // StoppedOutcome tells which). `readReply` runs right after each answered
+  // poll, inside the attempt: an error there counts as no answer.
   bool waitForBootLoader(const std::function<void()>& readReply = {});
+  // How a wait that returned false ended.
+  JobOutcome stoppedOutcome() const { return portLost_ ? JobOutcome::Failed : JobOutcome::Cancelled; }
   // Gauge at 0 and shown, the cancel button hidden, `label` shown.
   void beginWorkPhase(const std::string& label, bool processMessagesBeforeHidingCancel);
   // Percentage `done` of `total`, rounded half to even; the host hears the
@@ -55,7 +60,13 @@ class JobFrame {
 
  private:
   JobEnvironment environment_;
+  bool reportPortNotOpened(int portAsked);
+  void noteReplyTakenForEcho();
+
   std::unique_ptr<ProgressWindow> progress_;
+  bool portLost_ = false;
+  bool echoHintShown_ = false;
+  int echoMismatchesBefore_ = 0;
 };
 
 }  // namespace vortaboot::operations

@@ -1,6 +1,9 @@
 #pragma once
 // Texts the device jobs show.
 
+#include <cstddef>
+#include <string>
+
 namespace vortaboot::operations::message {
 
 inline constexpr const char* kPowerCycle = "Переподключите питание МК";
@@ -11,6 +14,13 @@ inline constexpr const char* kTypeMismatch = "Тип МК не совпадае�
 inline constexpr const char* kRefusedVersion = "Программа не предназначена для данного устойства.";
 inline constexpr const char* kFirmwareLoaded =
     "Загрузка окончена. Производится сброс настроек. Через 10 секуд отключите МК от компьютера.";
+
+// A firmware load that stopped before its end, for whatever reason.
+inline std::string FirmwareUnfinished(std::size_t programmed, std::size_t pages) {
+  return "Прошивка загружена не полностью: запрограммировано страниц " + std::to_string(programmed) + " из " +
+         std::to_string(pages) + ". Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, "
+         "МК использовать нельзя.";
+}
 
 inline constexpr const char* kLowPower = "Низкое питание устройства(1).";
 inline constexpr const char* kEraseFailed = "Ошибка стирания памяти программ.";

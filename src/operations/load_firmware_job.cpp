@@ -47,8 +47,8 @@ class FirmwareLoad {
       : environment_(environment), link_(environment.link), file_(std::move(file)), frame_(environment) {}
 
   JobOutcome run() {
-    frame_.start();
-    if (!frame_.waitForBootLoader()) return JobOutcome::Cancelled;
+    if (!frame_.start()) return JobOutcome::Failed;
+    if (!frame_.waitForBootLoader()) return frame_.stoppedOutcome();
     try {
       return work();
     } catch (const link::LinkError& error) {
@@ -65,19 +65,44 @@ class FirmwareLoad {
       return JobOutcome::Failed;
     }
     frame_.beginWorkPhase(message::kLoadingFirmware, false);
+    try {
+      if (auto stop = programAllPages(image)) return *stop;
+      markSettingsForReset();
+    } catch (const link::LinkError& error) {
+      environment_.host.showError(std::string(error.what()) + "\n" + unfinishedNote(image));
+      return JobOutcome::Failed;
+    } catch (...) {
+      // Stopped at once (a second interrupt): the device is half-programmed
+      // all the same, and the user must hear it.
+      environment_.host.showError(unfinishedNote(image));
+      throw;
+    }
+    environment_.host.showInformation(message::kFirmwareLoaded);
+    return JobOutcome::Completed;
+  }
+
+  // Every page in order; the outcome when the job stops before the last.
+  std::optional<JobOutcome> programAllPages(const FirmwareImage& image) {
     for (std::size_t page = 0; page < image.PageCount(); ++page) {
-      if (frame_.progress().cancelRequested()) return JobOutcome::Cancelled;
+      if (frame_.progress().cancelRequested()) {
+        if (pagesProgrammed_ > 0) environment_.host.showError(unfinishedNote(image));
+        return JobOutcome::Cancelled;
+      }
       sendPage(image.PageBytes(page));
       if (auto failure = programPage(image.PageAddress(page))) {
-        environment_.host.showError(*failure);
+        environment_.host.showError(*failure + "\n" + unfinishedNote(image));
         return JobOutcome::Failed;
       }
+      pagesProgrammed_ = page + 1;
       frame_.showProgress({WorkUnit::Page, static_cast<long>(page + 1), static_cast<long>(image.PageCount()),
                            (page + 1) * FirmwareImage::kPageSize});
     }
-    markSettingsForReset();
-    environment_.host.showInformation(message::kFirmwareLoaded);
-    return JobOutcome::Completed;
+    return std::nullopt;
+  }
+
+  // What a load that stopped early left in the device, and what to do.
+  std::string unfinishedNote(const FirmwareImage& image) const {
+    return message::FirmwareUnfinished(pagesProgrammed_, image.PageCount());
   }
 
   FirmwareImage readImage() {
@@ -168,6 +193,7 @@ class FirmwareLoad {
   link::TQV_RS& link_;
   std::filesystem::path file_;
   JobFrame frame_;
+  std::size_t pagesProgrammed_ = 0;
 };
 
 }  // namespace

@@ -31,7 +31,7 @@ void save(const std::filesystem::path& file, const std::vector<std::uint8_t>& by
 
 JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsFileTarget& target) {
   JobFrame frame(environment);
-  frame.start();
+  if (!frame.start()) return JobOutcome::Failed;
   environment.host.processMessages();
   std::uint8_t deviceType = 0;
   std::uint16_t deviceVersion = 0;
@@ -39,7 +39,7 @@ JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsF
     deviceType = environment.link.ReadByte();  // any device's settings can be saved
     deviceVersion = environment.link.ReadWord();
   });
-  if (!answered) return JobOutcome::Cancelled;
+  if (!answered) return frame.stoppedOutcome();
   environment.host.deviceIdentified(deviceType, deviceVersion);
 
   frame.beginWorkPhase(message::kReadingSettings, true);

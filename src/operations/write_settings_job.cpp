@@ -32,12 +32,12 @@ class SettingsWrite {
       : environment_(environment), link_(environment.link), frame_(environment), options_(options) {}
 
   JobOutcome run() {
-    frame_.start();
+    if (!frame_.start()) return JobOutcome::Failed;
     const bool answered = frame_.waitForBootLoader([this] {
       deviceType_ = link_.ReadByte();  // the version alone decides
       deviceVersion_ = link_.ReadWord();
     });
-    if (!answered) return JobOutcome::Cancelled;
+    if (!answered) return frame_.stoppedOutcome();
     environment_.host.deviceIdentified(deviceType_, deviceVersion_);
     const auto file = environment_.host.chooseSettingsFile();
     if (!file) return JobOutcome::NoFile;

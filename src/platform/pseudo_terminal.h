@@ -27,6 +27,10 @@ class PseudoTerminal {
   Bytes read(std::chrono::milliseconds timeout);
   // Bytes the client's side has no room for are lost, as on a real line.
   void write(const Bytes& bytes);
+  // A client that died holding the terminal exclusive leaves it so, since
+  // our own descriptor keeps the terminal open; everyone but the superuser
+  // would then be refused. Clears the flag when no client holds the port.
+  void releaseAbandonedPort();
 
  private:
   int master_ = -1;

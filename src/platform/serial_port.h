@@ -59,16 +59,34 @@ class SerialPort {
   virtual bool write(const std::uint8_t* data, std::size_t size) = 0;
 };
 
+// Why a port could not be opened, in the terms the user can act on.
+enum class OpenFailure {
+  None,
+  Gone,              // no such device: unplugged, or never there
+  PermissionDenied,  // the user may not open it for reading and writing
+  Busy,              // another program holds it
+  NotATerminal,      // what COMn stands for is no serial device
+  Other,             // see OpenResult::systemError
+};
+
+struct OpenResult {
+  std::unique_ptr<SerialPort> port;  // null when it could not be opened
+  OpenFailure failure = OpenFailure::None;
+  std::string systemError;           // the system's own words for the failure
+};
+
 // The COM ports 1 to 32 and the devices behind them.
 class PortProvider {
  public:
   virtual ~PortProvider() = default;
 
-  // True when COMn could be opened exclusively right now; closes it again.
+  // True when COMn stands for a serial device right now. Opens nothing: an
+  // open can reset the device behind the port and disturb whoever holds it,
+  // so whether the port is free is learnt only when a job opens it.
   virtual bool probe(int comNumber) = 0;
-  // Opens COMn exclusively for reading and writing; nullptr on failure.
-  virtual std::unique_ptr<SerialPort> open(int comNumber) = 0;
-  // The device COMn stands for, for listings; empty when unmapped.
+  // Opens COMn exclusively for reading and writing, flow control off.
+  virtual OpenResult open(int comNumber) = 0;
+  // The device COMn stands for, for listings and messages; empty when unmapped.
   virtual std::string deviceName(int comNumber) = 0;
 };
 

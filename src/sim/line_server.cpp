@@ -23,6 +23,7 @@ void LineServer::serveUntil(const std::function<bool()>& stop) {
   while (!stop()) {
     const Bytes arrived = terminal_.read(wait(std::chrono::steady_clock::now()));
     const TimePoint now = std::chrono::steady_clock::now();
+    if (arrived.empty()) terminal_.releaseAbandonedPort();
     if (!arrived.empty()) receive(arrived, now);
     const Bytes cut = assembler_.dropStale(now);
     if (!cut.empty()) note("rx-cut", cut, now);

@@ -15,8 +15,9 @@ class RegistrationError : public std::runtime_error {
 class PortRegistration {
  public:
   // Creates the folder if need be. A comN entry left behind by an earlier
-  // simulator (a link to a pseudo-terminal, or to nothing) is replaced; any
-  // other entry is somebody's port and makes this throw RegistrationError.
+  // simulator (a link to a pseudo-terminal that is gone, or to nothing) is
+  // replaced; a link to a live pseudo-terminal, another simulator's, or any
+  // other entry, somebody's port, makes this throw RegistrationError.
   PortRegistration(const std::filesystem::path& folder, int comNumber, const std::filesystem::path& device);
   // Removes the link, unless it no longer points at our device.
   ~PortRegistration();

@@ -2,11 +2,14 @@
 // tells the user and ends without touching the configuration file.
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <chrono>
+#include <csignal>
 
 #include "app/just_one.h"
 #include "temp_folder.h"
@@ -110,29 +113,66 @@ bool WaitFor(const std::function<bool()>& condition) {
 }
 
 // The real program, copied to a folder of its own, on a display of its own,
-// with a plain file for its one COM port so that no box holds its start-up.
-TEST(JustOne, IsReleasedByTheSystemWhenTheHoldingProgramDies) {
-  TempFolder folder;
-  const fs::path program = folder / "vortaboot";
-  fs::copy_file(VORTABOOT_PROGRAM, program);
-  fs::create_directory(folder / "ports");
-  WriteFileText(folder / "ports" / "com1", "");
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
-  environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder / "runtime").string()));
-  environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
-  environment.insert("VORTABOOT_PORTS", QString::fromStdString((folder / "ports").string()));
-  QProcess running;
-  running.setProcessEnvironment(environment);
-  running.start(QString::fromStdString(program.string()), {});
-  ASSERT_TRUE(running.waitForStarted());
-  // Its configuration file appears once the window shows, after the lock.
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(folder / "vortaboot.ini"); }));
+// with a pseudo-terminal for its one COM port so that no box holds its
+// start-up.
+class RealProgram {
+ public:
+  RealProgram() {
+    fs::copy_file(VORTABOOT_PROGRAM, folder / "vortaboot");
+    fs::create_directory(folder / "ports");
+    char name[256];
+    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    fs::create_symlink(name, folder / "ports" / "com1");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder / "runtime").string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
+    environment.insert("VORTABOOT_PORTS", QString::fromStdString((folder / "ports").string()));
+    process.setProcessEnvironment(environment);
+  }
+  ~RealProgram() {
+    process.kill();
+    process.waitForFinished();
+    ::close(master_);
+    ::close(slave_);
+  }
 
-  EXPECT_FALSE(app::TJustOne("/elsewhere/vortaboot", folder / "runtime", nullptr).Owned());
-  running.kill();
-  running.waitForFinished();
-  EXPECT_TRUE(app::TJustOne("/elsewhere/vortaboot", folder / "runtime", nullptr).Owned());
+  // Started, and its window shown: its configuration file appears then, after the lock.
+  bool startAndWaitForTheWindow() {
+    process.start(QString::fromStdString((folder / "vortaboot").string()), {});
+    return process.waitForStarted() && WaitFor([&] { return fs::exists(folder / "vortaboot.ini"); });
+  }
+
+  TempFolder folder;
+  QProcess process;
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+TEST(JustOne, IsReleasedByTheSystemWhenTheHoldingProgramDies) {
+  RealProgram running;
+  ASSERT_TRUE(running.startAndWaitForTheWindow());
+  EXPECT_FALSE(app::TJustOne("/elsewhere/vortaboot", running.folder / "runtime", nullptr).Owned());
+  running.process.kill();
+  running.process.waitForFinished();
+  EXPECT_TRUE(app::TJustOne("/elsewhere/vortaboot", running.folder / "runtime", nullptr).Owned());
+}
+
+// Logging out, a service manager stopping it, Ctrl+C in the terminal that
+// started it: the window closes as its close box does, configuration saved.
+TEST(StopSignals, CloseTheWindowAsItsCloseBoxDoes) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    RealProgram running;
+    ASSERT_TRUE(running.startAndWaitForTheWindow()) << signal;
+    ::kill(static_cast<pid_t>(running.process.processId()), signal);
+    ASSERT_TRUE(running.process.waitForFinished(10000)) << signal;
+    EXPECT_EQ(running.process.exitStatus(), QProcess::NormalExit) << signal;
+    EXPECT_EQ(running.process.exitCode(), 0) << signal;
+    const std::string config = ReadFileText(running.folder / "vortaboot.ini");
+    EXPECT_NE(config.find("[MainWindow]"), std::string::npos) << signal << ": " << config;
+  }
 }
 
 }  // namespace

@@ -57,6 +57,28 @@ TEST(StartUp, OpensThePortTheConfigurationNamesAndClosesItAgain) {
   ExpectLinkReadyForJobs(*form->Link());
 }
 
+// A line without echo is set in the configuration by hand; the key is read
+// at start-up and never written, so the file's order stays as it was.
+TEST(StartUp, TakesTheLineKindFromTheConfigurationWhenValid) {
+  struct Case { const char* value; int portType; };
+  for (const Case c : {Case{"1", 1}, Case{"0", 0}, Case{"2", 2}, Case{"3", 2}, Case{"-1", 2}, Case{"echo", 2}}) {
+    WindowRig rig({1});
+    const std::string before = std::string("[RS232]\r\nPort=1\r\nPortType=") + c.value + "\r\n";
+    WriteFileText(rig.configFile(), before);
+    auto form = rig.makeForm();
+    form->show();
+    EXPECT_EQ(form->Link()->PortType, c.portType) << c.value;
+    ASSERT_TRUE(form->close());
+    const std::string after = ReadFileText(rig.configFile());
+    EXPECT_EQ(after.rfind(before, 0), 0u) << "kept as it was: " << after;
+  }
+  WindowRig rig({1});
+  auto form = rig.makeForm();
+  form->show();
+  ASSERT_TRUE(form->close());
+  EXPECT_EQ(ReadFileText(rig.configFile()).find("PortType"), std::string::npos) << "never written";
+}
+
 // The stored position never survives: the window opens centred. A stored
 // minimized state does, a maximized one cannot apply to a fixed-size window.
 TEST(StartUp, OpensCentredWhateverPositionTheConfigurationHolds) {

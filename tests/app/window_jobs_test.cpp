@@ -6,7 +6,9 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -176,6 +178,60 @@ TEST_F(WindowJob, EveryJobLeavesOneRecordInTheJournal) {
   EXPECT_EQ(journal.records[2].job, "write-settings");
   EXPECT_EQ(journal.records[2].outcome, "failed");
   EXPECT_EQ(journal.records[2].message.rfind("Не удалось прочитать файл настроек", 0), 0u) << journal.records[2].message;
+}
+
+// A stop signal closes the window as its close box does; a firmware load
+// under way stops at its next page first and says how far it got.
+TEST_F(WindowJob, CloseRequestDuringAFirmwareLoadStopsBetweenPagesThenCloses) {
+  WriteFirmwareImage(rig.folder / "new.rom", 4);
+  rig.dialogs.firmwareFile = rig.folder / "new.rom";
+  rig.dialogs.onBox = {};
+  std::size_t pagesAtRequest = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (device.device.program.empty()) return;
+    watch.stop();
+    pagesAtRequest = device.device.program.size();
+    EXPECT_TRUE(form->CloseWhenIdle());
+    EXPECT_TRUE(form->isVisible()) << "not while the job runs";
+  });
+  watch.start(0);
+  click("bLoadProg");
+
+  ASSERT_EQ(pagesAtRequest, 1u);
+  const std::size_t programmed = device.device.program.size();
+  EXPECT_GE(programmed, pagesAtRequest);
+  EXPECT_LE(programmed, pagesAtRequest + 1) << "at most the page under way is finished, no further one begun";
+  EXPECT_EQ(rig.dialogs.errors,
+            std::vector<std::string>{"Прошивка загружена не полностью: запрограммировано страниц " +
+                                     std::to_string(programmed) +
+                                     " из 4. Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, "
+                                     "МК использовать нельзя."});
+  EXPECT_TRUE(rig.dialogs.informations.empty());
+  EXPECT_FALSE(form->isVisible()) << "closed once the job ended";
+  EXPECT_NE(ReadFileText(rig.configFile()).find("[MainWindow]"), std::string::npos) << "configuration saved";
+}
+
+// A dialog open in a handler (the port dialog, say) would be left over a
+// closed window: the request waits until it is closed.
+TEST_F(WindowJob, CloseRequestWaitsForAnOpenDialog) {
+  QDialog dialog(form.get());
+  bool closedUnderTheDialog = true;
+  QTimer::singleShot(0, [&] {
+    closedUnderTheDialog = form->CloseWhenIdle();
+    dialog.reject();
+  });
+  dialog.exec();
+  EXPECT_FALSE(closedUnderTheDialog);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->CloseWhenIdle());
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(WindowJob, CloseRequestWithoutAJobClosesAtOnceAndSavesTheConfiguration) {
+  EXPECT_TRUE(form->CloseWhenIdle());
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_NE(ReadFileText(rig.configFile()).find("[MainWindow]"), std::string::npos);
 }
 
 // A device that never answers keeps the job waiting until the user cancels.

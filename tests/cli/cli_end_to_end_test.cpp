@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <stdlib.h>
+
 #include <fstream>
 
 #include "child_process.h"
 #include "operations/file_bytes.h"
+#include "platform/serial_port.h"
 #include "sim/default_settings.h"
 #include "temp_folder.h"
 
@@ -52,6 +55,11 @@ struct CliAgainstSim : ::testing::Test {
     const auto rom = (folder / "image.rom").string();
     EXPECT_EQ(RunToEnd(kSim, {"--make-rom", rom, "--pages", std::to_string(pages), "--version", version}).status, 0);
     return rom;
+  }
+  // The port the simulator offers can be opened, so the job let it go.
+  bool portIsFree() const {
+    ::setenv("VORTABOOT_PORTS", (folder / "ports").c_str(), 1);
+    return platform::makeSystemPortProvider()->open(1).port != nullptr;
   }
   std::vector<std::filesystem::path> settingsFiles() const {
     std::vector<std::filesystem::path> files;
@@ -138,9 +146,7 @@ TEST_F(CliAgainstSim, InterruptDuringTheWaitEndsWithoutAFileAndFreesThePort) {
   read.signal(SIGINT);
   EXPECT_EQ(read.wait(5s), 130) << read.errors();
   EXPECT_TRUE(settingsFiles().empty());
-  const auto ports = cli({"ports"});
-  EXPECT_EQ(ports.status, 0);
-  EXPECT_EQ(ports.output.find("занят"), std::string::npos) << ports.output;
+  EXPECT_TRUE(portIsFree());
 }
 
 TEST_F(CliAgainstSim, SecondInterruptStopsTheWorkAtOnceWithoutAFile) {
@@ -154,8 +160,7 @@ TEST_F(CliAgainstSim, SecondInterruptStopsTheWorkAtOnceWithoutAFile) {
   EXPECT_EQ(read.wait(5s), 130) << read.errors();
   EXPECT_LT(std::chrono::steady_clock::now() - second, 500ms) << "well before the read would end";
   EXPECT_TRUE(settingsFiles().empty());
-  const auto ports = cli({"ports"});
-  EXPECT_EQ(ports.output.find("занят"), std::string::npos) << "the port was closed: " << ports.output;
+  EXPECT_TRUE(portIsFree()) << "the port was closed";
 }
 
 TEST_F(CliAgainstSim, BadRequestsAreRefusedBeforeThePortIsOpened) {

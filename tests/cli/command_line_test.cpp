@@ -28,6 +28,13 @@ TEST(CommandLine, JobCommandsTakeTheirFileAndOptions) {
   EXPECT_EQ(ParseCommandLine({"--version"}).verb, Verb::Version);
 }
 
+TEST(CommandLine, LineKindIsTheLinksPortType) {
+  EXPECT_EQ(ParseCommandLine({"read-settings"}).portType, 2) << "RS-485 with echo unless told otherwise";
+  EXPECT_EQ(ParseCommandLine({"read-settings", "--line", "rs485"}).portType, 2);
+  EXPECT_EQ(ParseCommandLine({"load-firmware", "a.rom", "--line=rs485-no-echo"}).portType, 1);
+  EXPECT_EQ(ParseCommandLine({"write-settings", "a.pset", "--line", "rs232"}).portType, 0);
+}
+
 TEST(CommandLine, MistakesAreUsageErrors) {
   const Arguments mistakes[] = {
       {},
@@ -58,6 +65,9 @@ TEST(CommandLine, MistakesAreUsageErrors) {
       {"journal", "--port", "1"},
       {"upgrade"},
       {"read-settings", "-x"},
+      {"read-settings", "--line", "rs422"},
+      {"read-settings", "--line"},
+      {"info", "a.rom", "--line", "rs232"},
   };
   for (const auto& arguments : mistakes) {
     std::string shown;
@@ -145,7 +155,8 @@ TEST(CommandLine, SlipsGetASuggestion) {
 TEST(CommandLine, HelpNamesEveryCommandAndExitStatus) {
   const std::string help = HelpText();
   for (const char* text : {"ports", "read-settings", "load-firmware", "write-settings", "upgrade", "info", "journal",
-                           "--port", "--dir", "--wait", "--trace", "--verify", "--json", "--quiet", "--last", "130"}) {
+                           "--port", "--dir", "--wait", "--trace", "--line", "rs485-no-echo", "--verify", "--json",
+                           "--quiet", "--last", "130", "129", "143"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
 }

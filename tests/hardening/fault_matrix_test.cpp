@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 
 #include "operations/file_bytes.h"
+#include "platform/serial_port.h"
 #include "operations/settings_file.h"
 #include "sim/default_settings.h"
 #include "sim_bench.h"
@@ -271,6 +274,155 @@ INSTANTIATE_TEST_SUITE_P(
         VanishCase{"ReadSettingsDeviceKilled", Job::ReadSettings, Fault("silent", ReadBlock, 60, 1),
                    "Чтение настроек... 40%", SIGKILL}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// A stop signal during a firmware load: the first stops it between pages,
+// with the pages programmed named and step 2 asked for again; the status is
+// 128 + the signal, as a shell reports it.
+struct StopCase {
+  const char* name;
+  int signal;
+  int status;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class StopSignal : public JobBench, public ::testing::WithParamInterface<StopCase> {};
+
+constexpr int kStopImagePages = 8;
+
+std::string UnfinishedLine(int programmed) {
+  return "Прошивка загружена не полностью: запрограммировано страниц " + std::to_string(programmed) + " из " +
+         std::to_string(kStopImagePages) + ". Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, "
+         "МК использовать нельзя.";
+}
+
+TEST_P(StopSignal, FirstStopsBetweenPagesAndSaysHowFarItGot) {
+  const StopCase& c = GetParam();
+  rom = bench.makeRom(kStopImagePages);
+  bench.startSim({"--pace", "57600"});
+  const auto job = bench.startCli({"load-firmware", rom.string(), "--wait", "10"});
+  ASSERT_TRUE(job->waitForError("Загрузка прошивки... 12%", 20s)) << job->errors();  // page 1 of 8 done
+  job->signal(c.signal);
+  const auto status = job->wait(10s);
+  ASSERT_TRUE(status) << "still loading after the signal\n" << job->errors();
+  EXPECT_EQ(*status, c.status) << job->errors();
+  EXPECT_EQ(job->output(), "");
+  bench.stopSim();
+
+  const auto pages = bench.devicePages();
+  EXPECT_GE(pages.size(), 1u);
+  EXPECT_LE(pages.size(), 2u) << "the page under way is finished, no further one begun";
+  EXPECT_NE(job->errors().find(UnfinishedLine(static_cast<int>(pages.size()))), std::string::npos)
+      << job->errors();
+  const Bytes settings = bench.deviceSettings();
+  ASSERT_EQ(settings.size(), 4096u);
+  EXPECT_NE(Bytes(settings.begin() + 16, settings.begin() + 20), (Bytes{0x00, 0x55, 0xFF, 0xAA}))
+      << "a half-loaded device must not be told to reset its settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopSignal,
+                         ::testing::Values(StopCase{"Interrupt", SIGINT, 130}, StopCase{"HangUp", SIGHUP, 129},
+                                           StopCase{"Terminate", SIGTERM, 143}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The second signal stops at once, in the middle of a page; the device is
+// half-programmed all the same, and the user is told so.
+TEST_F(JobBench, SecondStopSignalStopsAtOnceAndStillSaysHowFarItGot) {
+  rom = bench.makeRom(kStopImagePages);
+  bench.startSim({"--pace", "19200"});
+  const auto job = bench.startCli({"load-firmware", rom.string(), "--wait", "10"});
+  ASSERT_TRUE(job->waitForError("Загрузка прошивки... 12%", 30s)) << job->errors();
+  job->signal(SIGTERM);
+  ASSERT_TRUE(job->waitForError("повторное прерывание", 2s)) << job->errors();
+  job->signal(SIGHUP);
+  const auto status = job->wait(2s);
+  ASSERT_TRUE(status) << job->errors();
+  EXPECT_EQ(*status, 143) << "the first signal names the stop";
+  EXPECT_NE(job->errors().find("Прошивка загружена не полностью: запрограммировано страниц 1 из 8."),
+            std::string::npos)
+      << job->errors();
+}
+
+// Standard output that nobody reads: progress that cannot be written is no
+// reason to stop, a closing message that cannot be written is no success.
+TEST_F(JobBench, UnwritableOutputNeitherKillsTheJobNorPassesForSuccess) {
+  struct Case { const char* name; std::string script; const char* says; };
+  const std::string load = "\"$CLI\" load-firmware " + rom.string() + " --wait 10";
+  const Case cases[] = {
+      {"pipe closed by its reader", load + " 2>&1 | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}", nullptr},
+      {"full device", load + " >/dev/full", "vortaboot-cli: не удалось записать в стандартный вывод"},
+      {"closed", load + " >&-", "vortaboot-cli: не удалось записать в стандартный вывод"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(bench.path("settings.bin"));
+    std::filesystem::remove(bench.path("program.bin"));
+    bench.startSim();
+    const CliRun run = bench.shell(c.script);
+    bench.stopSim();
+    ASSERT_TRUE(run.status) << c.name;
+    EXPECT_EQ(*run.status, 1) << c.name << "\n" << run.errors;
+    if (c.says) {
+      EXPECT_TRUE(run.saysOnErrors(c.says)) << c.name << "\n" << run.errors;
+    }
+    EXPECT_EQ(bench.devicePages().size(), static_cast<std::size_t>(kImagePages)) << c.name;
+    const Bytes settings = bench.deviceSettings();
+    ASSERT_EQ(settings.size(), 4096u);
+    EXPECT_EQ(Bytes(settings.begin() + 16, settings.begin() + 20), (Bytes{0x00, 0x55, 0xFF, 0xAA}))
+        << c.name << ": the load went to its end";
+  }
+}
+
+// A port that cannot be used is said once, with the reason, and never polled.
+TEST_F(JobBench, PortHeldByAnotherProgramIsReportedOnceAndNeverPolled) {
+  bench.startSim();
+  ::setenv("VORTABOOT_PORTS", bench.portsFolder().c_str(), 1);
+  const auto held = platform::makeSystemPortProvider()->open(1);
+  ASSERT_TRUE(held.port);
+  const CliRun run = bench.cli({"read-settings", "--dir", bench.outFolder().string(), "--wait", "10"}, 20s);
+  ASSERT_TRUE(run.status);
+  EXPECT_EQ(*run.status, 1) << run.errors;
+  EXPECT_LT(run.took, 3s);
+  const std::string reason = "занят другой программой. Закройте её и повторите.";
+  const auto said = run.errors.find(reason);
+  ASSERT_NE(said, std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find(reason, said + 1), std::string::npos) << "once";
+  EXPECT_EQ(run.errors.find("Переподключите питание МК"), std::string::npos) << "no power cycle asked for";
+  EXPECT_TRUE(bench.simLog().empty()) << "the device heard nothing";
+}
+
+// Only terminals are ports: a comN that names a regular file is neither
+// offered nor written to.
+TEST_F(JobBench, ComNLinkedToARegularFileIsNoPort) {
+  bench.startSim();
+  const auto precious = bench.writeFile("precious.txt", {'k', 'e', 'e', 'p'});
+  std::filesystem::create_symlink(precious, bench.portsFolder() / "com2");
+  const CliRun listed = bench.cli({"ports"});
+  EXPECT_TRUE(listed.saysOnOutput("COM2\t" + precious.string() + "\t(не найден или не последовательный порт)"))
+      << listed.output;
+  const CliRun run = bench.cli({"read-settings", "--port", "2", "--dir", bench.outFolder().string(), "--wait", "2"});
+  EXPECT_EQ(run.status, 2) << run.errors;
+  EXPECT_NE(run.errors.find("COM2 недоступен"), std::string::npos) << run.errors;
+  EXPECT_EQ(operations::ReadFileBytes(precious), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
+// A line without echo: the reply taken for the echo is noticed and named
+// once, in the wait text and the trace; the right --line then works.
+TEST_F(JobBench, LineWithoutEchoIsNamedAndWorksWithItsOwnLineKind) {
+  bench.startSim({"--no-echo"});
+  const std::string hint = "ответ пришёл вместо эха: линия без эха? --line rs485-no-echo";
+  const CliRun stuck = bench.cli({"read-settings", "--dir", bench.outFolder().string(), "--wait", "2", "--trace"});
+  EXPECT_EQ(stuck.status, 3) << stuck.errors;
+  EXPECT_TRUE(stuck.saysOnErrors(hint)) << stuck.errors;
+  EXPECT_TRUE(stuck.saysOnErrors("!! " + hint)) << stuck.errors;
+  const auto first = stuck.errors.find("!! " + hint);
+  EXPECT_EQ(stuck.errors.find("!! " + hint, first + 1), std::string::npos) << "once in the trace";
+
+  const CliRun read = bench.cli({"read-settings", "--dir", bench.outFolder().string(), "--wait", "10",
+                                 "--line", "rs485-no-echo"});
+  EXPECT_EQ(read.status, 0) << read.errors;
+  EXPECT_EQ(read.errors.find(hint), std::string::npos) << read.errors;
+}
 
 }  // namespace
 }  // namespace vortaboot::testing

@@ -80,6 +80,15 @@ CliRun SimBench::cli(const std::vector<std::string>& arguments, std::chrono::mil
   return {finished.status, finished.output, finished.errors, took};
 }
 
+CliRun SimBench::shell(const std::string& script, std::chrono::milliseconds limit) const {
+  auto variables = environment();
+  variables["CLI"] = kCli;
+  const auto start = std::chrono::steady_clock::now();
+  const Finished finished = RunToEnd("/bin/bash", {"-c", script}, variables, limit);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  return {finished.status, finished.output, finished.errors, took};
+}
+
 std::unique_ptr<ChildProcess> SimBench::startCli(const std::vector<std::string>& arguments) const {
   return std::make_unique<ChildProcess>(kCli, arguments, environment());
 }

@@ -49,6 +49,8 @@ class SimBench {
 
   CliRun cli(const std::vector<std::string>& arguments,
              std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
+  // A bash script that runs the program as "$CLI", for pipes and redirections.
+  CliRun shell(const std::string& script, std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
   // The command started but not waited for.
   std::unique_ptr<ChildProcess> startCli(const std::vector<std::string>& arguments) const;
 
@@ -64,6 +66,7 @@ class SimBench {
   std::vector<std::filesystem::path> outputFiles() const;
 
   const std::filesystem::path& outFolder() const { return out_; }
+  const std::filesystem::path& portsFolder() const { return ports_; }
   std::filesystem::path path(const std::string& name) const { return folder_ / name; }
   std::vector<std::string> simLog() const;
 

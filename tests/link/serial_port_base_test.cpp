@@ -91,14 +91,40 @@ TEST(SerialPortBase, ReopeningAnOpenPortDiscardsWaitingBytes) {
   EXPECT_EQ(rig.line.events.back(), "close");
 }
 
-TEST(SerialPortBase, PortHeldByAnotherProgramStaysClosedWithoutAMessage) {
+// A port that cannot be opened stays closed; the link shows nothing itself
+// but keeps the reason, in words the user can act on, for the job to report.
+TEST(SerialPortBase, PortThatCannotBeOpenedStaysClosedWithItsReasonKept) {
+  struct Case { platform::OpenFailure failure; const char* says; };
+  const Case cases[] = {
+      {platform::OpenFailure::Busy, "занят другой программой"},
+      {platform::OpenFailure::PermissionDenied, "группу dialout"},
+      {platform::OpenFailure::Gone, "отключён"},
+      {platform::OpenFailure::NotATerminal, "не последовательный порт"},
+      {platform::OpenFailure::Other, "не открывается: scripted"},
+  };
+  for (const auto& c : cases) {
+    LinkRig rig;
+    rig.ports.present.insert(2);  // listed, but opening it fails
+    rig.ports.refusal = c.failure;
+    TQV_RS rs(rig.environment());
+    rs.OpenPort(2);
+    EXPECT_EQ(rs.PortNumber, 2);
+    EXPECT_FALSE(rs.PortHandle);
+    EXPECT_TRUE(rig.ui.errors.empty());
+    EXPECT_NE(rs.OpenError.find("COM2 (scripted2)"), std::string::npos) << rs.OpenError;
+    EXPECT_NE(rs.OpenError.find(c.says), std::string::npos) << rs.OpenError;
+  }
+}
+
+TEST(SerialPortBase, ReasonIsClearedByTheNextOpen) {
   LinkRig rig;
-  rig.ports.present.insert(2);  // listed, but opening it fails
+  rig.ports.present.insert(2);
   TQV_RS rs(rig.environment());
   rs.OpenPort(2);
-  EXPECT_EQ(rs.PortNumber, 2);
-  EXPECT_FALSE(rs.PortHandle);
-  EXPECT_TRUE(rig.ui.errors.empty());
+  ASSERT_FALSE(rs.OpenError.empty());
+  rs.OpenPort(1);
+  EXPECT_TRUE(rs.PortHandle);
+  EXPECT_EQ(rs.OpenError, "");
 }
 
 struct SelectCase {

@@ -70,17 +70,54 @@ TEST(JobFrame, PowerCycledDeviceIsFoundAfterSilentPolls) {
       << "7 unanswered attempts are two whole failed polls and the first of the third";
 }
 
-TEST(JobFrame, NoPortAtAllKeepsWaitingWithoutFurtherMessages) {
+// Polling a port that never opened would ask for a power cycle for ever:
+// the job ends at once, with the one message that says why.
+TEST(JobFrame, NoPortAtAllEndsTheJobWithOneMessage) {
+  for (int portBefore : {1, 0}) {
+    JobRig rig;
+    rig.link.ports.present.clear();
+    rig.rs->ScanPorts();
+    rig.rs->PortNumber = portBefore;
+    testing::TempFolder folder;
+    EXPECT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(), [] { return LocalDateTime{}; }}),
+              JobOutcome::Failed);
+    const auto shown = rig.link.ui.errors.size() + rig.host.errors.size();
+    EXPECT_EQ(shown, 1u) << "port " << portBefore;
+    EXPECT_TRUE(rig.codes().empty());
+    EXPECT_EQ(rig.rs->PortNumber, 0);
+  }
+}
+
+TEST(JobFrame, PortThatCannotBeOpenedEndsTheJobWithTheReasonBeforeAnyPoll) {
   JobRig rig;
-  rig.link.ports.present.clear();
+  rig.link.ports.present.insert(2);
+  rig.link.ports.refusal = platform::OpenFailure::PermissionDenied;
   rig.rs->ScanPorts();
+  rig.rs->PortNumber = 2;
   testing::TempFolder folder;
-  int pumps = 0;
-  rig.host.onPump = [&] { rig.host.cancelClicked = ++pumps == 4; };
   EXPECT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(), [] { return LocalDateTime{}; }}),
-            JobOutcome::Cancelled);
-  EXPECT_EQ(rig.link.ui.errors, std::vector<std::string>{"Нет свободного COM-порта!"}) << "once, at the first open";
-  EXPECT_EQ(rig.rs->PortNumber, 0);
+            JobOutcome::Failed);
+  ASSERT_EQ(rig.host.errors.size(), 1u);
+  EXPECT_NE(rig.host.errors[0].find("dialout"), std::string::npos) << rig.host.errors[0];
+  EXPECT_TRUE(rig.link.ui.errors.empty());
+  EXPECT_TRUE(rig.codes().empty()) << "nothing was polled";
+  EXPECT_EQ(std::count(rig.host.events.begin(), rig.host.events.end(), "window-created"), 0)
+      << "no power cycle asked for";
+}
+
+TEST(JobFrame, PortUnpluggedDuringTheWaitEndsTheJobOnce) {
+  JobRig rig(silentFor(1000));
+  int pumps = 0;
+  rig.host.onPump = [&] {
+    if (++pumps == 3) rig.link.ports.present.erase(1);
+  };
+  testing::TempFolder folder;
+  EXPECT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(), [] { return LocalDateTime{}; }}),
+            JobOutcome::Failed);
+  ASSERT_EQ(rig.host.errors.size(), 1u);
+  EXPECT_NE(rig.host.errors[0].find("COM1"), std::string::npos) << rig.host.errors[0];
+  EXPECT_NE(rig.host.errors[0].find("отключён"), std::string::npos) << rig.host.errors[0];
+  EXPECT_FALSE(rig.portOpen());
 }
 
 }  // namespace

@@ -158,6 +158,13 @@ TEST_F(FirmwareJob, ImageForAnotherDeviceIsRefusedBeforeAnyPage) {
   }
 }
 
+// What the user is told when a load stops before its end.
+std::string Unfinished(int programmed, int pages) {
+  return "Прошивка загружена не полностью: запрограммировано страниц " + std::to_string(programmed) + " из " +
+         std::to_string(pages) + ". Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, "
+         "МК использовать нельзя.";
+}
+
 struct StatusCase {
   const char* name;
   std::uint8_t flags;
@@ -177,7 +184,7 @@ TEST_P(ProgramPageStatus, FlagsCountBeforeTheResultCode) {
   const auto outcome = job.run(makeImage(2));
   if (c.message) {
     EXPECT_EQ(outcome, JobOutcome::Failed);
-    EXPECT_EQ(job.rig.host.errors, std::vector<std::string>{c.message});
+    EXPECT_EQ(job.rig.host.errors, std::vector<std::string>{std::string(c.message) + "\n" + Unfinished(0, 2)});
     EXPECT_EQ(job.count(link::ProgramPage), 3) << "three attempts, then the last one's message";
     EXPECT_EQ(job.count(link::PageData), 64) << "the page's data is not sent again";
     EXPECT_EQ(job.count(link::ReadBlock), 0) << "no closing sequence";
@@ -219,7 +226,8 @@ TEST_F(FirmwareJob, LinkErrorOnAPieceEndsTheJobInTheErrorBox) {
   FirmwareRun job(setup);
   EXPECT_EQ(job.run(makeImage(2)), JobOutcome::Failed);
   EXPECT_EQ(job.rig.host.errors,
-            std::vector<std::string>{"RS232. Нет связи. Проверьте правильность соединения PC и устройства."});
+            std::vector<std::string>{"RS232. Нет связи. Проверьте правильность соединения PC и устройства.\n" +
+                                     Unfinished(0, 2)});
   EXPECT_EQ(job.count(link::PageData), 3);
   EXPECT_FALSE(job.rig.portOpen());
 }
@@ -229,7 +237,8 @@ TEST_F(FirmwareJob, ShortBlockZeroReplyWritesNothingBack) {
   setup.faults.push_back({sim::ReplyFault::ShortPayload, sim::CommandSelector::everyWithCode(link::ReadBlock)});
   FirmwareRun job(setup);
   EXPECT_EQ(job.run(makeImage(1)), JobOutcome::Failed);
-  EXPECT_EQ(job.rig.host.errors, std::vector<std::string>{"RS232. Ошибка обмена.(5)"});
+  EXPECT_EQ(job.rig.host.errors, std::vector<std::string>{"RS232. Ошибка обмена.(5)\n" + Unfinished(1, 1)})
+      << "every page programmed, but the settings not marked for reset";
   EXPECT_EQ(job.count(link::WriteBuffer), 0);
   EXPECT_EQ(job.rig.boot().settings.bytes[16], 0xFF) << "block 0 untouched";
 }
@@ -251,7 +260,7 @@ TEST_F(FirmwareJob, CancelIsSeenAtThePageBoundary) {
   EXPECT_EQ(run(makeImage(5)), JobOutcome::Cancelled);
   EXPECT_EQ(rig.boot().program.size(), 2u);
   EXPECT_EQ(count(link::ReadBlock), 0) << "no closing sequence after a cancel";
-  EXPECT_TRUE(rig.host.errors.empty());
+  EXPECT_EQ(rig.host.errors, std::vector<std::string>{Unfinished(2, 5)});
   EXPECT_TRUE(rig.host.informations.empty());
   EXPECT_FALSE(rig.portOpen());
 }
@@ -261,6 +270,7 @@ TEST_F(FirmwareJob, CancelDuringTheAnsweredPollStopsBeforeTheFirstPage) {
   EXPECT_EQ(run(makeImage(2)), JobOutcome::Cancelled);
   EXPECT_EQ(rig.codes(), std::vector<std::uint8_t>{link::Identify});
   EXPECT_EQ(rig.host.labels().back(), "Загрузка прошивки...") << "the image was checked first";
+  EXPECT_TRUE(rig.host.errors.empty()) << "nothing was programmed: nothing to warn of";
 }
 
 TEST_F(FirmwareJob, ImageGoneOnceTheDeviceAnswersLeavesAsAnErrorAfterCleanUp) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,7 +24,8 @@ struct PtyPair : ::testing::Test {
     ::tcgetattr(slave, &tio);
     ::cfmakeraw(&tio);
     ::tcsetattr(slave, TCSANOW, &tio);
-    port = PosixSerialPort::open(name);
+    slaveName = name;
+    port = PosixSerialPort::open(name).port;
   }
   ~PtyPair() override {
     port.reset();
@@ -49,7 +52,8 @@ struct PtyPair : ::testing::Test {
 
   int master = -1;
   int slave = -1;
-  std::unique_ptr<PosixSerialPort> port;
+  std::string slaveName;
+  std::unique_ptr<SerialPort> port;
 };
 
 TEST_F(PtyPair, PurgeDropsBytesAlreadyTakenFromTheDriver) {
@@ -94,6 +98,55 @@ TEST_F(PtyPair, RateAndStopBitsAreReadBackAsSet) {
     EXPECT_EQ(read.baudRate, rate);
     EXPECT_EQ(read.stopBits, stopBits);
   }
+}
+
+// Flow control another program left on the port would stall every write
+// (a CTS that never comes) or drop bytes as XON/XOFF: it is off after open.
+TEST_F(PtyPair, FlowControlLeftByAnotherProgramIsTurnedOff) {
+  port.reset();
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(slave, &tio), 0);
+  tio.c_cflag |= CRTSCTS;
+  tio.c_iflag |= IXON | IXOFF | IXANY;
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &tio), 0);
+  ASSERT_EQ(::tcgetattr(slave, &tio), 0);
+  ASSERT_TRUE(tio.c_cflag & CRTSCTS) << "the terminal keeps the setting, so the test can see it cleared";
+
+  port = PosixSerialPort::open(slaveName).port;
+  ASSERT_TRUE(port);
+  ASSERT_EQ(::tcgetattr(slave, &tio), 0);
+  EXPECT_FALSE(tio.c_cflag & CRTSCTS);
+  EXPECT_FALSE(tio.c_iflag & IXON);
+  EXPECT_FALSE(tio.c_iflag & IXOFF);
+  EXPECT_FALSE(tio.c_iflag & IXANY);
+}
+
+// A user outside the group that owns the port: refused for want of
+// permission, also when the port could be opened for reading alone. Run as
+// a child that gives up the superuser's rights, who would not be refused.
+TEST_F(PtyPair, PortTheUserMayNotWriteIsRefusedForPermission) {
+  port.reset();
+  const bool superuser = ::geteuid() == 0;
+  for (const mode_t mode : {superuser ? mode_t{0600} : mode_t{0000}, superuser ? mode_t{0604} : mode_t{0400}}) {
+    ASSERT_EQ(::chmod(slaveName.c_str(), mode), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (superuser && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+      const auto opened = PosixSerialPort::open(slaveName);
+      ::_exit(!opened.port && opened.failure == OpenFailure::PermissionDenied ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "mode " << std::oct << mode;
+  }
+}
+
+TEST_F(PtyPair, ASecondOpenIsRefusedAsBusy) {
+  ASSERT_TRUE(port);
+  const auto second = PosixSerialPort::open(slaveName);
+  EXPECT_EQ(second.port, nullptr);
+  EXPECT_EQ(second.failure, OpenFailure::Busy);
 }
 
 }  // namespace

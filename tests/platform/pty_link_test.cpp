@@ -133,14 +133,16 @@ TEST_F(PtyLink, IdentifyCrossesTheLineAndTheReplyIsRead) {
 TEST_F(PtyLink, PortIsExclusiveWhileOpenAndCanBeOpenedAgainAfterClosing) {
   start(true);
   ASSERT_TRUE(rs->PortHandle);
-  EXPECT_FALSE(ports->probe(1));
-  EXPECT_EQ(ports->open(1), nullptr);
+  EXPECT_TRUE(ports->probe(1)) << "a port in use is still a port";
+  const auto second = ports->open(1);
+  EXPECT_EQ(second.port, nullptr);
+  EXPECT_EQ(second.failure, platform::OpenFailure::Busy);
   for (int i = 0; i < 3; ++i) {
     rs->SetPortOpen(true);  // closes and reopens, as the job's wait does
     ASSERT_TRUE(rs->PortHandle) << "reopen " << i;
   }
   rs->SetPortOpen(false);
-  EXPECT_TRUE(ports->probe(1));
+  EXPECT_NE(ports->open(1).port, nullptr);
 }
 
 double threadCpuSeconds() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pseudo_terminal.h"
 #include "temp_folder.h"
 
 namespace vortaboot::sim {
@@ -22,7 +23,7 @@ TEST(PortRegistration, LinksComNToTheDeviceWhileItLives) {
 }
 
 TEST(PortRegistration, ReplacesWhatAnEarlierSimulatorLeftBehind) {
-  for (const fs::path leftOver : {"/dev/pts/0", "/nonexistent/device"}) {
+  for (const fs::path leftOver : {"/dev/pts/999999", "/nonexistent/device"}) {
     TempFolder folder;
     fs::create_symlink(leftOver, folder / "com1");
     PortRegistration registration(folder.path(), 1, "/dev/pts/42");
@@ -38,6 +39,24 @@ TEST(PortRegistration, LeavesSomebodyElsesPortAlone) {
   EXPECT_THROW(PortRegistration(folder.path(), 2, "/dev/pts/42"), RegistrationError);
   EXPECT_EQ(fs::read_symlink(folder / "com1"), "/dev/null");
   EXPECT_TRUE(fs::is_regular_file(folder / "com2"));
+}
+
+// A second simulator on the same number must not take over the first one's
+// port, nor remove its link when it ends.
+TEST(PortRegistration, RefusesTheLiveTerminalOfAnotherSimulator) {
+  TempFolder folder;
+  platform::PseudoTerminal running;
+  fs::create_symlink(running.slaveName(), folder / "com1");
+  EXPECT_THROW(PortRegistration(folder.path(), 1, "/dev/pts/999998"), RegistrationError);
+  EXPECT_EQ(fs::read_symlink(folder / "com1"), running.slaveName());
+}
+
+TEST(PortRegistration, TakesBackItsOwnTerminalLeftLinkedByADeadSimulator) {
+  TempFolder folder;
+  platform::PseudoTerminal ours;  // handed the number the dead one had
+  fs::create_symlink(ours.slaveName(), folder / "com1");
+  PortRegistration registration(folder.path(), 1, ours.slaveName());
+  EXPECT_EQ(fs::read_symlink(folder / "com1"), ours.slaveName());
 }
 
 TEST(PortRegistration, DoesNotRemoveALinkThatWasRepointedMeanwhile) {

@@ -1,16 +1,22 @@
 // The vortaboot-sim executable over its pseudo-terminal, reached the way the
 // program reaches a device: through the ports folder and the real link.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "link/boot_commands.h"
 #include "link/link_error.h"
 #include "link/qv_rs232.h"
+#include "child_process.h"
 #include "recording_ui.h"
 #include "sim/default_settings.h"
 #include "sim_process.h"
@@ -144,6 +150,50 @@ TEST_F(SimProgram, PacedRepliesTakeTheirTimeOnTheWireAndNoEchoMeansNone) {
   const auto took = std::chrono::steady_clock::now() - before;
   EXPECT_EQ(rs->ReadByte(), 0x2A) << "the reply, not an echo, was read";
   EXPECT_GE(took, 88ms) << "nine reply bytes at 10 ms each";
+}
+
+// A second simulator on a number in use would take the first one's port
+// over and remove its link on exit.
+TEST_F(SimProgram, SecondSimulatorOnTheSameNumberIsRefused) {
+  const std::string terminal = start({});
+  ASSERT_FALSE(terminal.empty());
+  const auto second = testing::RunToEnd(VORTABOOT_SIM_PATH, {"--com", "3"}, {}, 5s);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.errors.find("другого работающего симулятора"), std::string::npos) << second.errors;
+  EXPECT_EQ(fs::read_symlink(folder / "ports" / "com3"), terminal);
+  auto rs = openLink(2);
+  EXPECT_NO_THROW(rs->Command(link::BootAddress, link::Identify));
+}
+
+bool TerminalExclusive(const std::string& terminal) {
+  const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == EBUSY;  // refused: exclusive still
+  int exclusive = 0;
+  ::ioctl(fd, TIOCGEXCL, &exclusive);
+  ::close(fd);
+  return exclusive != 0;
+}
+
+// A client killed while it held the port leaves the terminal exclusive,
+// and everyone but the superuser locked out, unless the simulator clears it.
+TEST_F(SimProgram, ExclusiveFlagOfAClientThatDiedIsCleared) {
+  const std::string terminal = start({});
+  ASSERT_FALSE(terminal.empty());
+  const pid_t client = ::fork();
+  if (client == 0) {
+    auto opened = ports->open(3);
+    ::_exit(opened.port && TerminalExclusive(terminal) ? 0 : 1);  // dies holding it
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(client, &status, 0), client);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the client held the port exclusively";
+  bool exclusive = true;
+  for (int i = 0; i < 100 && exclusive; ++i) {
+    std::this_thread::sleep_for(10ms);
+    exclusive = TerminalExclusive(terminal);
+  }
+  EXPECT_FALSE(exclusive);
+  EXPECT_NE(ports->open(3).port, nullptr);
 }
 
 }  // namespace

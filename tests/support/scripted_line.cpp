@@ -110,15 +110,16 @@ bool ScriptedPorts::probe(int comNumber) {
   return present.count(comNumber) > 0;
 }
 
-std::unique_ptr<platform::SerialPort> ScriptedPorts::open(int comNumber) {
+platform::OpenResult ScriptedPorts::open(int comNumber) {
   opens.push_back(comNumber);
+  if (!present.count(comNumber)) return {nullptr, platform::OpenFailure::Gone, {}};
   auto line = lines_.find(comNumber);
-  if (line == lines_.end() || !present.count(comNumber)) return nullptr;
-  return std::make_unique<ScriptedPort>(*line->second);
+  if (line == lines_.end()) return {nullptr, refusal, "scripted"};
+  return {std::make_unique<ScriptedPort>(*line->second), platform::OpenFailure::None, {}};
 }
 
 std::string ScriptedPorts::deviceName(int comNumber) {
-  return lines_.count(comNumber) ? "scripted" + std::to_string(comNumber) : "";
+  return lines_.count(comNumber) || present.count(comNumber) ? "scripted" + std::to_string(comNumber) : "";
 }
 
 }  // namespace vortaboot::testing

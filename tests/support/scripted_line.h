@@ -86,14 +86,16 @@ class ScriptedPort : public platform::SerialPort {
 };
 
 // COM ports backed by scripted lines. A port listed as present but without
-// a line can be probed but not opened (a port another program holds).
+// a line can be probed but not opened: `refusal` says why (by default,
+// another program holds it).
 class ScriptedPorts : public platform::PortProvider {
  public:
   void attach(int comNumber, ScriptedLine& line);
   std::set<int> present;
+  platform::OpenFailure refusal = platform::OpenFailure::Busy;
 
   bool probe(int comNumber) override;
-  std::unique_ptr<platform::SerialPort> open(int comNumber) override;
+  platform::OpenResult open(int comNumber) override;
   std::string deviceName(int comNumber) override;
 
   std::vector<int> probes;

@@ -1,5 +1,6 @@
 #include "platform/posix/port_map.h"
 #include "platform/posix/posix_serial_port.h"
+#include "platform/posix/serial_terminals.h"
 
 namespace vortaboot::platform {
 namespace {
@@ -10,12 +11,14 @@ class PosixPortProvider : public PortProvider {
  public:
   bool probe(int comNumber) override {
     auto device = deviceOf(comNumber);
-    return !device.empty() && deviceIsFree(device);
+    return !device.empty() && isSerialTerminal(device);
   }
 
-  std::unique_ptr<SerialPort> open(int comNumber) override {
+  OpenResult open(int comNumber) override {
     auto device = deviceOf(comNumber);
-    if (device.empty()) return nullptr;
+    std::error_code error;
+    if (device.empty() || !std::filesystem::exists(device, error)) return {nullptr, OpenFailure::Gone, {}};
+    if (!isSerialTerminal(device)) return {nullptr, OpenFailure::NotATerminal, {}};
     return PosixSerialPort::open(device);
   }
 

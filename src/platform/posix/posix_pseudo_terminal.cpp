@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -51,6 +53,16 @@ Bytes PseudoTerminal::read(std::chrono::milliseconds timeout) {
   const ssize_t got = ::read(master_, chunk.data(), chunk.size());
   chunk.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   return chunk;
+}
+
+// A client holds its port locked for as long as it has it open, so a lock
+// that we can take means the exclusive flag has outlived its owner.
+void PseudoTerminal::releaseAbandonedPort() {
+  int exclusive = 0;
+  if (::ioctl(slave_, TIOCGEXCL, &exclusive) != 0 || !exclusive) return;
+  if (::flock(slave_, LOCK_EX | LOCK_NB) != 0) return;
+  ::ioctl(slave_, TIOCNXCL);
+  ::flock(slave_, LOCK_UN);
 }
 
 void PseudoTerminal::write(const Bytes& bytes) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -50,11 +51,15 @@ int openFlags() { return O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC; }
 // (except the superuser, who is only kept out by the lock).
 bool lockExclusively(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
+// Flow control off as well: the device has none, and a CTS wait or an XOFF
+// left on the port by another program would stall every write.
 void makeRaw(int fd) {
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) return;
   ::cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_cflag &= ~CRTSCTS;
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
   ::tcsetattr(fd, TCSANOW, &tio);
@@ -109,21 +114,41 @@ uint8_t parityOf(tcflag_t cflag) {
   return odd ? 1 : 2;
 }
 
+OpenResult failedOpen(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return {nullptr, OpenFailure::Gone, std::strerror(error)};
+    case EACCES:
+    case EPERM: return {nullptr, OpenFailure::PermissionDenied, std::strerror(error)};
+    case EBUSY:        // another program set the terminal exclusive
+    case EWOULDBLOCK:  // another program holds the lock
+      return {nullptr, OpenFailure::Busy, std::strerror(error)};
+    default: return {nullptr, OpenFailure::Other, std::strerror(error)};
+  }
+}
+
 void pauseBriefly() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 }  // namespace
 
-std::unique_ptr<PosixSerialPort> PosixSerialPort::open(const std::filesystem::path& device) {
+OpenResult PosixSerialPort::open(const std::filesystem::path& device) {
   const int fd = ::open(device.c_str(), openFlags());
-  if (fd < 0) return nullptr;
-  if (!lockExclusively(fd)) {
+  if (fd < 0) return failedOpen(errno);
+  // The name may have been pointed elsewhere since it was looked at.
+  if (!::isatty(fd)) {
     ::close(fd);
-    return nullptr;
+    return {nullptr, OpenFailure::NotATerminal, {}};
+  }
+  if (!lockExclusively(fd)) {
+    const int error = errno;
+    ::close(fd);
+    return failedOpen(error);
   }
   ::ioctl(fd, TIOCEXCL);
   makeRaw(fd);
   askForLowLatency(fd);
-  return std::unique_ptr<PosixSerialPort>(new PosixSerialPort(fd));
+  return {std::unique_ptr<SerialPort>(new PosixSerialPort(fd)), OpenFailure::None, {}};
 }
 
 PosixSerialPort::~PosixSerialPort() {
@@ -237,14 +262,6 @@ bool PosixSerialPort::write(const std::uint8_t* data, std::size_t size) {
     if (::poll(&waiting, 1, kStallLimitMs) <= 0) return false;
   }
   return true;
-}
-
-bool deviceIsFree(const std::filesystem::path& device) {
-  const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool free = lockExclusively(fd);
-  ::close(fd);
-  return free;
 }
 
 }  // namespace vortaboot::platform

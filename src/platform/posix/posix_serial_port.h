@@ -11,9 +11,9 @@ namespace vortaboot::platform {
 
 class PosixSerialPort : public SerialPort {
  public:
-  // Opens `device` exclusively for reading and writing in raw mode;
-  // nullptr when it cannot be opened or another program holds it.
-  static std::unique_ptr<PosixSerialPort> open(const std::filesystem::path& device);
+  // Opens `device` exclusively for reading and writing in raw mode, flow
+  // control off; otherwise says why it could not.
+  static OpenResult open(const std::filesystem::path& device);
   ~PosixSerialPort() override;
 
   PosixSerialPort(const PosixSerialPort&) = delete;
@@ -46,7 +46,5 @@ class PosixSerialPort : public SerialPort {
   std::uint32_t baudRate_ = 0;
 };
 
-// True when `device` can be opened and locked right now; releases it again.
-bool deviceIsFree(const std::filesystem::path& device);
 
 }  // namespace vortaboot::platform

@@ -1,5 +1,8 @@
 #include <sys/ioctl.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <initializer_list>
 
 #include "platform/terminal.h"
 
@@ -11,6 +14,19 @@ int StandardErrorColumns() {
   struct winsize size {};
   if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
+}
+
+// /dev/null opened for reading only: writes to it fail with EBADF, as they
+// would on the closed stream, and the number stays taken.
+void HoldClosedStandardStreams() {
+  for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(stream, F_GETFD) != -1) continue;
+    const int held = ::open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != stream) {
+      ::dup2(held, stream);
+      ::close(held);
+    }
+  }
 }
 
 }  // namespace vortaboot::platform

@@ -1,0 +1,118 @@
+// Looking for ports must not open them: an open raises DTR and RTS, which
+// resets boards wired to them, and briefly locks out whoever wants the port.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/posix/serial_terminals.h"
+#include "platform/serial_port.h"
+#include "temp_folder.h"
+
+namespace vortaboot::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileText;
+using testing::TempFolder;
+using testing::WriteFileText;
+
+struct Pty {
+  Pty() {
+    char name[256];
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    slaveName = name;
+  }
+  ~Pty() {
+    ::close(master);
+    ::close(slave);
+  }
+  int master = -1;
+  int slave = -1;
+  std::string slaveName;
+};
+
+// Counts the opens of one file from the moment it is made.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const fs::path& file) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0 || ::inotify_add_watch(fd_, file.c_str(), IN_OPEN) < 0) throw std::runtime_error("inotify");
+  }
+  ~OpenWatch() { ::close(fd_); }
+  int opens() {
+    alignas(inotify_event) char buffer[4096];
+    const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+    int count = 0;
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->mask & IN_OPEN) ++count;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+struct PortsFolder : ::testing::Test {
+  PortsFolder() { ::setenv("VORTABOOT_PORTS", folder.path().c_str(), 1); }
+  TempFolder folder;
+  std::unique_ptr<PortProvider> ports = makeSystemPortProvider();
+};
+
+TEST_F(PortsFolder, ProbeFindsATerminalWithoutOpeningIt) {
+  Pty pty;
+  fs::create_symlink(pty.slaveName, folder / "com1");
+  OpenWatch watch(pty.slaveName);
+  EXPECT_TRUE(ports->probe(1));
+  EXPECT_EQ(watch.opens(), 0) << "the probe opened the device";
+  EXPECT_NE(ports->open(1).port, nullptr);
+  EXPECT_EQ(watch.opens(), 1) << "the watch sees an open when there is one";
+}
+
+TEST_F(PortsFolder, WhatIsNoTerminalIsNoPortAndIsNeverWritten) {
+  WriteFileText(folder / "notes.txt", "keep");
+  fs::create_symlink(folder / "notes.txt", folder / "com1");
+  fs::create_symlink("/dev/null", folder / "com2");
+  ::mkfifo((folder / "fifo").c_str(), 0600);
+  fs::create_symlink(folder / "fifo", folder / "com3");
+  fs::create_symlink(folder / "missing", folder / "com4");
+  struct Case { int com; OpenFailure failure; };
+  for (const Case c : {Case{1, OpenFailure::NotATerminal}, Case{2, OpenFailure::NotATerminal},
+                       Case{3, OpenFailure::NotATerminal}, Case{4, OpenFailure::Gone},
+                       Case{5, OpenFailure::Gone}}) {
+    EXPECT_FALSE(ports->probe(c.com)) << "COM" << c.com;
+    const auto opened = ports->open(c.com);
+    EXPECT_EQ(opened.port, nullptr) << "COM" << c.com;
+    EXPECT_EQ(opened.failure, c.failure) << "COM" << c.com;
+  }
+  EXPECT_EQ(ReadFileText(folder / "notes.txt"), "keep");
+}
+
+// The kernel's list of terminal drivers decides: serial lines and the far
+// ends of pseudo-terminals are ports, the console and the like are not.
+TEST(SerialTerminals, OnlySerialAndPseudoTerminalDriversCount) {
+  Pty pty;
+  TempFolder folder;
+  const auto list = [&](const std::string& text) {
+    WriteFileText(folder / "drivers", text);
+    return folder / "drivers";
+  };
+  const std::string ptySlave = "pty_slave            /dev/pts      136 0-1048575 pty:slave\n";
+  EXPECT_TRUE(isSerialTerminal(pty.slaveName, list(ptySlave)));
+  EXPECT_FALSE(isSerialTerminal(pty.slaveName, list("pty_slave /dev/pts 136 0-1048575 system\n")));
+  EXPECT_FALSE(isSerialTerminal(pty.slaveName, list("serial /dev/ttyS 4 64-111 serial\n")));
+  EXPECT_FALSE(isSerialTerminal("/dev/tty", list("/dev/tty /dev/tty 5 0 system:/dev/tty\n" + ptySlave)));
+  EXPECT_FALSE(isSerialTerminal(folder / "drivers", list(ptySlave))) << "a regular file";
+  EXPECT_TRUE(isSerialTerminal(pty.slaveName)) << "the system's own list";
+  EXPECT_FALSE(isSerialTerminal("/dev/null"));
+}
+
+}  // namespace
+}  // namespace vortaboot::platform
