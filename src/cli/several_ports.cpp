@@ -1,6 +1,7 @@
 #include "cli/several_ports.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -160,43 +161,68 @@ std::vector<std::string> WorkerArguments(const CommandLine& line, int port, cons
   return arguments;
 }
 
+namespace {
+
+// Reads one worker's lines to its end: standard error goes on marked with
+// the port, standard output is its record.
+void pump(platform::WorkerProcess& worker, PortResult& result, std::mutex& errLock, std::ostream& err) {
+  const std::string tag = "[COM" + std::to_string(result.port) + "] ";
+  const auto started = std::chrono::steady_clock::now();
+  while (auto piece = worker.nextLine()) {
+    if (!piece->fromError) {
+      result.output += piece->text + "\n";
+      continue;
+    }
+    result.lastError = piece->text;
+    std::lock_guard lock(errLock);
+    err << tag << piece->text << '\n' << std::flush;
+  }
+  result.status = worker.wait();
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// Each stop this process gets goes on to every worker, once, until all ended.
+void passStopsOn(std::vector<std::unique_ptr<platform::WorkerProcess>>& workers, const std::atomic<std::size_t>& ended) {
+  constexpr auto kLook = std::chrono::milliseconds(50);
+  int passed = 0;
+  while (ended < workers.size()) {
+    std::this_thread::sleep_for(kLook);
+    for (; passed < platform::stopCount(); ++passed) {
+      for (auto& worker : workers) {
+        if (worker) worker->requestStop();
+      }
+    }
+  }
+}
+
+}  // namespace
+
 int RunOnSeveralPorts(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
                       std::ostream& err) {
   const std::vector<int> chosen = portsToUse(line, ports);
   std::vector<std::filesystem::path> folders;
   for (int port : chosen) folders.push_back(folderFor(line, port));
-  // Ctrl+C reaches the workers too; this process waits for them to end.
   platform::catchStopSignals();
   const auto program = platform::executablePath();
-  std::mutex errLock;
   std::vector<PortResult> results(chosen.size());
+  std::vector<std::unique_ptr<platform::WorkerProcess>> workers(chosen.size());
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    results[i].port = chosen[i];
+    std::string problem;
+    workers[i] = platform::WorkerProcess::Start(program, WorkerArguments(line, chosen[i], folders[i]), problem);
+    if (!workers[i]) results[i].lastError = "не удалось запустить: " + problem;
+  }
+  std::mutex errLock;
+  std::atomic<std::size_t> ended = 0;
   std::vector<std::thread> pumps;
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     pumps.emplace_back([&, i] {
-      PortResult& result = results[i];
-      result.port = chosen[i];
-      const std::string tag = "[COM" + std::to_string(result.port) + "] ";
-      const auto started = std::chrono::steady_clock::now();
-      std::string problem;
-      auto worker = platform::WorkerProcess::Start(program, WorkerArguments(line, result.port, folders[i]), problem);
-      if (!worker) {
-        result.lastError = "не удалось запустить: " + problem;
-        return;
-      }
-      while (auto piece = worker->nextLine()) {
-        if (!piece->fromError) {
-          result.output += piece->text + "\n";
-          continue;
-        }
-        result.lastError = piece->text;
-        std::lock_guard lock(errLock);
-        err << tag << piece->text << '\n' << std::flush;
-      }
-      result.status = worker->wait();
-      result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      if (workers[i]) pump(*workers[i], results[i], errLock, err);
+      ++ended;
     });
   }
-  for (auto& pump : pumps) pump.join();
+  passStopsOn(workers, ended);
+  for (auto& thread : pumps) thread.join();
   if (line.json) {
     printJson(results, out);
   } else {

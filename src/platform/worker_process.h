@@ -1,7 +1,8 @@
 #pragma once
 // Another program run as a worker of this one, with its standard output and
 // standard error read line by line. A worker shares nothing else with its
-// parent, so a fault in one cannot disturb another.
+// parent, so a fault in one cannot disturb another; the terminal's stop keys
+// reach the parent alone, which passes each stop on with requestStop.
 
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,9 @@ class WorkerProcess {
   // Waits for the worker to end: its exit status, 128 + the signal's number
   // when a signal ended it.
   virtual int wait() = 0;
+  // Asks the worker to stop as Ctrl+C would; nothing once it has ended. May
+  // be called from another thread than the one reading and waiting.
+  virtual void requestStop() = 0;
 };
 
 }  // namespace vortaboot::platform

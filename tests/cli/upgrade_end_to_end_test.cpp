@@ -272,6 +272,23 @@ TEST_F(Devices, SeveralPortsAtOnceEachInItsOwnWorkerWithASummary) {
   EXPECT_EQ(journalRecords().size(), 4u * 3 - 1) << "COM3 stopped after step 2";
 }
 
+// The workers have process groups of their own, so a stop reaches them only
+// through the parent, once per stop it got.
+TEST_F(Devices, AStopOfTheParentReachesEveryWorkerOnce) {
+  for (int com : {1, 2}) startSim(com, {"--answer-after", "1000000"});
+  ChildProcess read(kCli, {"read-settings", "--port", "1,2", "--dir", (folder / "out").string()}, environment());
+  for (const char* waiting : {"[COM1] Переподключите питание МК", "[COM2] Переподключите питание МК"}) {
+    ASSERT_TRUE(read.waitForError(waiting, 5s)) << read.errors();
+  }
+  read.signal(SIGINT);
+  EXPECT_EQ(read.wait(5s), 1) << read.errors();
+  for (const char* stopped : {"[COM1] Прервано.", "[COM2] Прервано."}) {
+    EXPECT_NE(read.errors().find(stopped), std::string::npos) << read.errors();
+  }
+  EXPECT_NE(read.output().find("ошибка 130: Прервано."), std::string::npos) << read.output();
+  EXPECT_TRUE(savedFiles().empty());
+}
+
 TEST_F(Devices, AllPortsMeansEveryMappedPort) {
   for (int com : {2, 5}) startSim(com);
   const auto read = cli({"read-settings", "--port", "all", "--dir", (folder / "out").string(), "--wait", "20"});

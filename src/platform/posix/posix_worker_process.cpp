@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -59,10 +61,21 @@ class PosixWorkerProcess : public WorkerProcess {
   int wait() override {
     if (status_) return *status_;
     int raw = 0;
+    // Waited for without reaping first, so that requestStop can never hit
+    // another process that got the number in between.
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(reaping_);
     while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
     }
     status_ = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
     return *status_;
+  }
+
+  void requestStop() override {
+    std::lock_guard lock(reaping_);
+    if (!status_) ::kill(pid_, SIGINT);
   }
 
  private:
@@ -102,7 +115,8 @@ class PosixWorkerProcess : public WorkerProcess {
 
   pid_t pid_;
   std::array<Stream, 2> streams_;
-  std::optional<int> status_;
+  std::optional<int> status_;  // set, under reaping_, once the worker is reaped
+  std::mutex reaping_;
 };
 
 }  // namespace
@@ -124,8 +138,15 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::filesystem::path&
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // A process group of its own: Ctrl+C on the terminal reaches the parent
+  // only, and the parent passes it on, once per press.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int failed = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
     problem = std::strerror(failed);
