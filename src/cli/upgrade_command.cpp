@@ -14,13 +14,16 @@ std::string stepTitle(int step) {
   return "Шаг " + std::to_string(step) + " из 3: " + kStepNames[step - 1];
 }
 
-std::string portOption(const CommandLine& line, int portNumber) {
-  return line.port || !line.portDevice.empty() ? " --port " + std::to_string(portNumber) : "";
+// What the finishing command needs to reach the same device the same way.
+std::string portOptions(const CommandLine& line, int portNumber) {
+  std::string options = line.port || !line.portDevice.empty() ? " --port " + std::to_string(portNumber) : "";
+  if (line.portType != CommandLine{}.portType) options += std::string(" --line ") + LineName(line.portType);
+  return options;
 }
 
 // What the user runs to finish after step 2 or 3 failed.
 std::string finishingCommand(int failedStep, const CommandLine& line, int portNumber, const std::string& saved) {
-  const std::string port = portOption(line, portNumber);
+  const std::string port = portOptions(line, portNumber);
   const std::string write = "vortaboot-cli write-settings " + saved + port;
   if (failedStep == 3) return write;
   return "vortaboot-cli load-firmware " + line.file.string() + port + ", затем " + write;

@@ -9,10 +9,12 @@ using operations::WorkProgress;
 using operations::WorkUnit;
 
 ProgressView loading() {
-  return {.phase = "Загрузка прошивки...",
-          .percent = 38,
-          .work = WorkProgress{WorkUnit::Page, 12, 32, 12 * 2048},
-          .secondsInPhase = 15};
+  ProgressView view;
+  view.phase = "Загрузка прошивки...";
+  view.percent = 38;
+  view.work = WorkProgress{WorkUnit::Page, 12, 32, 12 * 2048};
+  view.secondsInPhase = 15;
+  return view;
 }
 
 TEST(ProgressLine, ShowsPhaseCountPercentRateAndTimeLeft) {
@@ -26,7 +28,9 @@ TEST(ProgressLine, ShowsPhaseCountPercentRateAndTimeLeft) {
   auto hour = loading();
   hour.secondsInPhase = 12000;
   EXPECT_NE(ProgressLine(hour, 200).find("осталось 5:33:20"), std::string::npos) << ProgressLine(hour, 200);
-  EXPECT_EQ(ProgressLine({.phase = "Переподключите питание МК"}, 80), "Переподключите питание МК");
+  ProgressView waiting;
+  waiting.phase = "Переподключите питание МК";
+  EXPECT_EQ(ProgressLine(waiting, 80), "Переподключите питание МК");
 }
 
 // The line must never reach the last column, or the terminal wraps it and

@@ -12,6 +12,14 @@ namespace {
 using operations::WorkProgress;
 using operations::WorkUnit;
 
+TerminalOptions options(bool redraw, int columns, bool quiet) {
+  TerminalOptions options;
+  options.redrawProgress = redraw;
+  options.columns = columns;
+  options.quiet = quiet;
+  return options;
+}
+
 // A job's course on one terminal, where standard output and error meet.
 struct OneScreen {
   explicit OneScreen(TerminalOptions options) : host(screen, screen, std::move(options), clock) {}
@@ -40,7 +48,7 @@ struct OneScreen {
 };
 
 TEST(TerminalHost, RedrawsInPlaceAndEndsTheLineBeforeTheClosingMessage) {
-  OneScreen terminal({.redrawProgress = true, .columns = 60});
+  OneScreen terminal(options(true, 60, false));
   terminal.loadTwoPages();
   const std::string text = terminal.screen.str();
   EXPECT_NE(text.find("\nМК: тип 0x2A, версия 0x0104\n"), std::string::npos) << text;
@@ -51,7 +59,7 @@ TEST(TerminalHost, RedrawsInPlaceAndEndsTheLineBeforeTheClosingMessage) {
 }
 
 TEST(TerminalHost, WithoutATerminalWritesWholeLinesAndQuietOnlyTheResult) {
-  OneScreen log({.redrawProgress = false});
+  OneScreen log(options(false, 80, false));
   log.loadTwoPages();
   EXPECT_EQ(log.screen.str(),
             "Переподключите питание МК\n"
@@ -61,7 +69,7 @@ TEST(TerminalHost, WithoutATerminalWritesWholeLinesAndQuietOnlyTheResult) {
             "Загрузка прошивки... 100% страница 2/2 2,0 КБ/с осталось 0:00\n"
             "Загрузка окончена.\n");
 
-  OneScreen quiet({.redrawProgress = true, .quiet = true});
+  OneScreen quiet(options(true, 80, true));
   quiet.loadTwoPages();
   EXPECT_EQ(quiet.screen.str(), "Загрузка окончена.\n");
 }

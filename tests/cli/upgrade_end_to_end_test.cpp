@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 #include <algorithm>
-#include <regex>
 #include <sstream>
 
 #include "child_process.h"
@@ -39,6 +38,19 @@ Bytes ownSettings() {
 }
 
 Bytes fileBytes(const std::filesystem::path& file) { return operations::ReadFileBytes(file).value_or(Bytes{}); }
+
+// "2026-12-11T17:30:05+03:00": digits where the pattern has 'd'.
+bool IsIso8601WithOffset(const std::string& text) {
+  const std::string pattern = "dddd-dd-ddTdd:dd:dd+dd:dd";
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool fits = pattern[i] == 'd' ? text[i] >= '0' && text[i] <= '9'
+                      : pattern[i] == '+' ? text[i] == '+' || text[i] == '-'
+                                          : text[i] == pattern[i];
+    if (!fits) return false;
+  }
+  return true;
+}
 
 struct Devices : ::testing::Test {
   Devices() {
@@ -148,8 +160,7 @@ TEST_F(Devices, UpgradeLeavesTheDeviceWithItsOwnSettingsAndJournalsEachStep) {
     EXPECT_EQ(record["port"]["com"], 1);
     EXPECT_EQ(record["outcome"], "completed");
     EXPECT_EQ(record["exit_status"], 0);
-    EXPECT_TRUE(std::regex_match(record["time"].get<std::string>(),
-                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")));
+    EXPECT_TRUE(IsIso8601WithOffset(record["time"].get<std::string>())) << record["time"];
   }
 }
 
@@ -169,7 +180,8 @@ TEST_F(Devices, AByteStoredWronglyFailsStepThreeWhichTheNamedCommandThenFinishes
   // StoreBuffer 1 marks block 0 at the end of step 2; 2 to 7 store the six
   // ranges, the 4th the third range at 0xC0.
   startSim(1, {"--fault", "corrupt@code=7:4"});
-  const auto upgrade = cli({"upgrade", rom, "--dir", (folder / "out").string(), "--wait", "20", "--port", "COM1"});
+  const auto upgrade = cli({"upgrade", rom, "--dir", (folder / "out").string(), "--wait", "20", "--port", "COM1",
+                            "--line=rs485"});
   EXPECT_EQ(upgrade.status, 1) << upgrade.errors;
   EXPECT_EQ(upgrade.output, "");
   const auto saved = savedFiles();

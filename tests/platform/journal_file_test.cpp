@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <regex>
+#include <string>
 
 #include "platform/local_time.h"
 
@@ -27,6 +27,19 @@ class Environment {
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+
+// "2026-12-11T17:30:05+03:00": digits where the pattern has 'd'.
+bool IsIso8601WithOffset(const std::string& text) {
+  const std::string pattern = "dddd-dd-ddTdd:dd:dd+dd:dd";
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool fits = pattern[i] == 'd' ? text[i] >= '0' && text[i] <= '9'
+                      : pattern[i] == '+' ? text[i] == '+' || text[i] == '-'
+                                          : text[i] == pattern[i];
+    if (!fits) return false;
+  }
+  return true;
+}
 
 TEST(JournalFile, LivesInTheStateFolder) {
   struct Case {
@@ -53,7 +66,7 @@ TEST(LocalTime, IsIso8601WithTheOffset) {
     environment.set("TZ", zone);
     ::tzset();
     const std::string now = LocalTimeIso8601();
-    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)"))) << now;
+    EXPECT_TRUE(IsIso8601WithOffset(now)) << now;
     const std::string offset = now.substr(now.size() - 6);
     EXPECT_EQ(offset, std::string(zone) == "UTC0" ? "+00:00" : std::string(zone) == "MSK-3" ? "+03:00" : "-03:30");
   }
