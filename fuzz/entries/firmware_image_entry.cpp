@@ -42,7 +42,6 @@ void CheckPages(const FirmwareImage& image, FuzzInput bytes) {
 void FuzzFirmwareImage(FuzzInput input) {
   const bool hasTrailer = input.size() >= FirmwareImage::kTrailerSize;
   try {
-    FirmwareImage::RequireTrailer(input.size());
     const FirmwareImage image(std::vector<std::uint8_t>(input.begin(), input.end()));
     Require(hasTrailer, "an image without a whole trailer was accepted");
     CheckTrailer(image, input);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/regular_file.h"
+
 namespace vortaboot::app {
 namespace {
 
@@ -34,7 +36,13 @@ bool CreateNewFile(const fs::path& file) {
   return false;
 }
 
-bool FileIsReady(const fs::path& file) { return Exists(file) || CreateNewFile(file); }
+// A file the user cannot write (one left by a run as another user, say)
+// would lose every setting at each close; it counts as no file.
+bool FileIsReady(const fs::path& file) {
+  const platform::FileError error = platform::CheckWritableRegularFile(file);
+  if (!error) return true;
+  return error.problem == platform::FileProblem::NotFound && CreateNewFile(file);
+}
 
 bool FolderIsReady(const fs::path& folder) {
   std::error_code error;
@@ -64,6 +72,8 @@ fs::path PrepareConfigFile(const fs::path& executablePath, const fs::path& fallb
     const fs::path inFallback = fallbackFolder / besideExecutable.filename();
     if (FolderIsReady(fallbackFolder) && FileIsReady(inFallback)) return inFallback;
   }
+  // Still read, and its writes reported, when there is nothing better.
+  if (Exists(besideExecutable)) return besideExecutable;
   throw ConfigFileError("Не удалось создать файл конфигурации ни рядом с программой (" +
                         besideExecutable.string() + "), ни в папке настроек пользователя (" +
                         (fallbackFolder.empty() ? std::string("не задана") : fallbackFolder.string()) +

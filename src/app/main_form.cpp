@@ -168,7 +168,9 @@ void TMainForm::bGetParamsClick() {
 }
 
 void TMainForm::bLoadProgClick() {
-  runJob("load-firmware", operations::RunLoadFirmwareJob);
+  runJob("load-firmware", [](const operations::JobEnvironment& environment) {
+    return operations::RunLoadFirmwareJob(environment);
+  });
 }
 
 void TMainForm::bSetParamsClick() {

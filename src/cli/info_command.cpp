@@ -1,14 +1,12 @@
 #include "cli/info_command.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "cli/command_line.h"
-#include "operations/file_bytes.h"
-#include "operations/firmware_image.h"
+#include "operations/input_files.h"
 #include "operations/range_table.h"
-#include "operations/settings_file.h"
 #include "operations/settings_file_error.h"
 
 namespace vortaboot::cli {
@@ -20,22 +18,9 @@ std::string hex(unsigned value, int digits) {
   return text;
 }
 
-std::string lowerExtension(const std::filesystem::path& file) {
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
-
-std::vector<std::uint8_t> readWhole(const std::filesystem::path& file) {
-  auto bytes = operations::ReadFileBytes(file);
-  if (!bytes) throw UsageError("не удалось прочитать файл " + file.string());
-  return std::move(*bytes);
-}
-
-void printFirmware(const std::vector<std::uint8_t>& bytes, std::ostream& out) {
-  const operations::FirmwareImage image(bytes);
-  out << "Размер: " << bytes.size() << " байт\n"
+void describeFirmware(const operations::FirmwareFile& firmware, std::ostream& out) {
+  const operations::FirmwareImage& image = firmware.image;
+  out << "Размер: " << image.Size() << " байт\n"
       << "Страниц по 2048 байт: " << image.PageCount() << '\n'
       << "ImageType: " << hex(image.ImageType(), 2) << '\n'
       << "ImageVersion: " << hex(image.ImageVersion(), 4) << '\n'
@@ -43,42 +28,55 @@ void printFirmware(const std::vector<std::uint8_t>& bytes, std::ostream& out) {
   for (std::size_t page = 0; page < image.PageCount(); ++page) {
     out << "Страница " << page << ": адрес " << hex(image.PageAddress(page), 8) << '\n';
   }
+  if (firmware.warning) out << *firmware.warning << '\n';
 }
 
-void printSettings(const std::vector<std::uint8_t>& bytes, std::ostream& out) {
-  const operations::SettingsFile file = operations::TakeSettingsFileApart(bytes);
-  const auto& data = file.settingsData;
+// Entries the file's table names but does not hold are not refused here:
+// the write job decides by the device's table whether they are needed.
+void describeRanges(const std::vector<std::uint8_t>& data, std::ostream& out) {
   const unsigned count = operations::EntryCount(data);
-  out << "DeviceVersion: " << hex(file.deviceVersion, 4) << '\n'
-      << "Размер: " << bytes.size() << " байт\n"
-      << "EntryCount: " << count << '\n'
-      << "TableVersion: " << static_cast<unsigned>(operations::TableVersion(data)) << '\n';
   for (unsigned entry = 1; entry <= count; ++entry) {
-    out << "Диапазон " << entry << ": смещение " << operations::RangeOffset(data, entry)
-        << ", длина " << operations::RangeLength(data, entry) << '\n';
+    if ((entry + 1) * operations::kRangeEntrySize > data.size()) {
+      out << "Диапазоны с " << entry << " по " << count << ": за пределами файла\n";
+      return;
+    }
+    out << "Диапазон " << entry << ": смещение " << operations::RangeOffset(data, entry) << ", длина "
+        << operations::RangeLength(data, entry) << '\n';
   }
+}
+
+void describeSettings(const operations::SettingsFile& file, std::ostream& out) {
+  const auto& data = file.settingsData;
+  out << "DeviceVersion: " << hex(file.deviceVersion, 4) << '\n'
+      << "Размер: " << data.size() + 2 << " байт\n"
+      << "EntryCount: " << static_cast<unsigned>(operations::EntryCount(data)) << '\n'
+      << "TableVersion: " << static_cast<unsigned>(operations::TableVersion(data)) << '\n';
+  describeRanges(data, out);
 }
 
 }  // namespace
 
+// The file goes through the very check the jobs make before the port is
+// opened, and nothing reaches `out` unless it passes.
 void PrintFileInfo(const std::filesystem::path& file, std::ostream& out) {
-  const std::string extension = lowerExtension(file);
+  const std::string extension = operations::LowerExtension(file);
   if (extension != ".rom" && extension != ".pset") {
     throw UsageError("неизвестный вид файла " + file.string() + ": ожидается .rom или .pset");
   }
-  const auto bytes = readWhole(file);
+  std::ostringstream text;
   try {
-    out << "Файл: " << file.string() << '\n';
+    text << "Файл: " << file.string() << '\n';
     if (extension == ".rom") {
-      printFirmware(bytes, out);
+      describeFirmware(operations::LoadFirmwareFile(file), text);
     } else {
-      printSettings(bytes, out);
+      describeSettings(operations::LoadSettingsFile(file), text);
     }
   } catch (const operations::FirmwareImageError& error) {
     throw UsageError(error.what());
   } catch (const operations::SettingsFileError& error) {
     throw UsageError(error.what());
   }
+  out << text.str();
 }
 
 }  // namespace vortaboot::cli

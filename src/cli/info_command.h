@@ -6,8 +6,8 @@
 
 namespace vortaboot::cli {
 
-// Throws UsageError for a file that is missing, unreadable, too short or of
-// another kind.
+// Throws UsageError, with nothing written to `out`, for a file any job would
+// refuse before the port is opened, and for a name neither .rom nor .pset.
 void PrintFileInfo(const std::filesystem::path& file, std::ostream& out);
 
 }  // namespace vortaboot::cli

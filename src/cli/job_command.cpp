@@ -7,27 +7,41 @@
 #include "cli/several_ports.h"
 #include "cli/upgrade_command.h"
 #include "link/qv_rs232.h"
-#include "operations/file_bytes.h"
 #include "operations/firmware_image.h"
-#include "operations/range_table.h"
-#include "operations/settings_file.h"
+#include "operations/input_files.h"
+#include "operations/new_settings_file.h"
 #include "operations/settings_file_error.h"
 #include "platform/stop_signals.h"
 
 namespace vortaboot::cli {
 namespace {
 
-// Files are refused before the port is opened, so nothing is asked of the
-// device for a file that could never be used.
-void checkFileBeforehand(const CommandLine& line) {
-  if (line.verb == Verb::ReadSettings) return;
-  const auto bytes = operations::ReadFileBytes(line.file);
-  if (!bytes) throw UsageError("не удалось прочитать файл " + line.file.string());
+void requireSettingsFolder(const CommandLine& line) {
+  if (const auto problem = operations::SettingsFolderProblem(line.folder)) throw UsageError(*problem);
+}
+
+JobInput firmwareInput(const CommandLine& line, std::ostream& err) {
+  operations::FirmwareFile firmware = operations::LoadFirmwareFile(line.file);
+  if (firmware.warning) err << *firmware.warning << '\n';
+  return {line.file, std::move(firmware.image), std::nullopt};
+}
+
+// Files and folders are refused before the port is opened, so nothing is
+// asked of the device, and nobody power-cycles it, for a file that could
+// never be used or saved.
+JobInput prepareInput(const CommandLine& line, std::ostream& err) {
   try {
-    if (line.verb == Verb::WriteSettings) {
-      operations::TableVersion(operations::TakeSettingsFileApart(*bytes).settingsData);
-    } else {
-      operations::FirmwareImage{*bytes};
+    switch (line.verb) {
+      case Verb::ReadSettings:
+        requireSettingsFolder(line);
+        return {};
+      case Verb::LoadFirmware:
+        return firmwareInput(line, err);
+      case Verb::Upgrade:
+        requireSettingsFolder(line);
+        return firmwareInput(line, err);
+      default:
+        return {line.file, std::nullopt, operations::LoadSettingsFile(line.file)};
     }
   } catch (const operations::FirmwareImageError& error) {
     throw UsageError(error.what());
@@ -36,27 +50,18 @@ void checkFileBeforehand(const CommandLine& line) {
   }
 }
 
-void checkFolderBeforehand(const CommandLine& line) {
-  if (line.verb != Verb::ReadSettings && line.verb != Verb::Upgrade) return;
-  std::error_code error;
-  if (!std::filesystem::is_directory(line.folder, error)) {
-    throw UsageError("папки " + line.folder.string() + " нет; укажите существующую папку в --dir");
-  }
-}
-
 }  // namespace
 
 int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
                   std::ostream& err) {
-  checkFileBeforehand(line);
-  checkFolderBeforehand(line);
+  JobInput input = prepareInput(line, err);
   if (line.allPorts || line.ports.size() > 1) return RunOnSeveralPorts(line, ports, out, err);
   platform::catchStopSignals();
   JobSession session(line, ports, out, err);
   if (!session.choosePort()) return kJobFailed;
-  if (line.verb == Verb::Upgrade) return RunUpgrade(session, line, out);
+  if (line.verb == Verb::Upgrade) return RunUpgrade(session, line, std::move(input), out);
   operations::JobRecord record;
-  return session.run(line.verb, line.file, record, line.json);
+  return session.run(line.verb, std::move(input), record, line.json);
 }
 
 void PrintPorts(platform::PortProvider& ports, std::ostream& out) {

@@ -8,6 +8,7 @@
 #include "operations/journalled_job.h"
 #include "operations/load_firmware_job.h"
 #include "operations/read_settings_job.h"
+#include "operations/recording_host.h"
 #include "operations/write_settings_job.h"
 #include "platform/journal_file.h"
 #include "platform/priority.h"
@@ -102,23 +103,28 @@ bool JobSession::choosePort() {
   return true;
 }
 
-JobOutcome JobSession::runJob(Verb job, const operations::JobEnvironment& environment) {
+JobOutcome JobSession::runJob(Verb job, const operations::JobEnvironment& environment, JobInput& input) {
   switch (job) {
     case Verb::ReadSettings:
       return operations::RunReadSettingsJob(environment, {line_.folder, operations::CurrentLocalTime});
     case Verb::LoadFirmware:
-      return operations::RunLoadFirmwareJob(environment);
+      return operations::RunLoadFirmwareJob(environment, std::move(*input.image));
     default:
-      return operations::RunWriteSettingsJob(environment, {.verify = line_.verify});
+      return operations::RunWriteSettingsJob(environment, std::move(*input.settings), {.verify = line_.verify});
   }
 }
 
-int JobSession::run(Verb job, const std::filesystem::path& file, operations::JobRecord& record, bool printJson) {
+int JobSession::run(Verb job, JobInput input, operations::JobRecord& record, bool printJson) {
   record = {};
   record.programVersion = VORTABOOT_VERSION;
   record.job = JobName(job);
   record.portDevice = ports_.deviceName(rs_.PortNumber);
-  host_.setFile(file);
+  if (input.image) operations::RecordFile(record, input.file, input.image->FileBytes());
+  if (input.settings) {
+    operations::RecordFile(record, input.file,
+                           operations::ComposeSettingsFile(input.settings->deviceVersion, input.settings->settingsData));
+  }
+  host_.setFile(input.file);
   int status = kJobFailed;
   const operations::JournalTarget target{
       platform::JournalFile(),
@@ -126,8 +132,8 @@ int JobSession::run(Verb job, const std::filesystem::path& file, operations::Job
       [this, &status](operations::JobRecord& concluded) { status = conclude(concluded); }};
   try {
     operations::RunJournalled({rs_, host_, clock_}, record, target,
-                              [this, job](const operations::JobEnvironment& environment) {
-                                return runJob(job, environment);
+                              [this, job, &input](const operations::JobEnvironment& environment) {
+                                return runJob(job, environment, input);
                               });
   } catch (const std::exception&) {
     // Shown and journalled already.

@@ -11,10 +11,19 @@
 #include "cli/terminal_host.h"
 #include "link/qv_rs232.h"
 #include "operations/device_job.h"
+#include "operations/firmware_image.h"
+#include "operations/settings_file.h"
 #include "operations/job_record.h"
 #include "platform/serial_port.h"
 
 namespace vortaboot::cli {
+
+// What a job needs from files, read before the port is opened.
+struct JobInput {
+  std::filesystem::path file;
+  std::optional<operations::FirmwareImage> image;
+  std::optional<operations::SettingsFile> settings;
+};
 
 class JobSession {
  public:
@@ -25,15 +34,15 @@ class JobSession {
   // port is free at all (already reported).
   bool choosePort();
 
-  // Runs `job` on `file` (ignored for read-settings), journals it, and
-  // returns the exit status; `record` receives what the journal got.
-  int run(Verb job, const std::filesystem::path& file, operations::JobRecord& record, bool printJson);
+  // Runs `job` on what `input` holds, journals it, and returns the exit
+  // status; `record` receives what the journal got.
+  int run(Verb job, JobInput input, operations::JobRecord& record, bool printJson);
 
   TerminalHost& host() { return host_; }
   int portNumber() const { return rs_.PortNumber; }
 
  private:
-  operations::JobOutcome runJob(Verb job, const operations::JobEnvironment& environment);
+  operations::JobOutcome runJob(Verb job, const operations::JobEnvironment& environment, JobInput& input);
   int conclude(operations::JobRecord& record);
   int concludeError(operations::JobRecord& record);
   int settle(operations::JobRecord& record, int status, const char* outcome);

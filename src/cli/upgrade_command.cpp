@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "cli/exit_codes.h"
+#include "operations/input_files.h"
 #include "operations/journal.h"
+#include "operations/settings_file_error.h"
 
 namespace vortaboot::cli {
 namespace {
@@ -42,18 +44,24 @@ void printJson(std::ostream& out, const std::vector<operations::JobRecord>& step
 
 }  // namespace
 
-int RunUpgrade(JobSession& session, const CommandLine& line, std::ostream& out) {
-  std::vector<operations::JobRecord> steps(1);
+int RunUpgrade(JobSession& session, const CommandLine& line, JobInput firmware, std::ostream& out) {
+  std::vector<operations::JobRecord> steps;
   TerminalHost& host = session.host();
-  host.note(stepTitle(1));
-  int status = session.run(Verb::ReadSettings, {}, steps.back(), false);
-  std::string saved = status == kSuccess ? steps.back().fileName : "";
-  const Verb later[] = {Verb::LoadFirmware, Verb::WriteSettings};
-  const std::filesystem::path files[] = {line.file, saved};
-  for (int step = 2; step <= 3 && status == kSuccess; ++step) {
+  const auto runStep = [&](int step, Verb job, JobInput input) {
     host.note(stepTitle(step));
     steps.emplace_back();
-    status = session.run(later[step - 2], files[step - 2], steps.back(), false);
+    return session.run(job, std::move(input), steps.back(), false);
+  };
+  int status = runStep(1, Verb::ReadSettings, {});
+  const std::string saved = status == kSuccess ? steps.back().fileName : "";
+  for (int step = 2; step <= 3 && status == kSuccess; ++step) {
+    try {
+      status = step == 2 ? runStep(2, Verb::LoadFirmware, std::move(firmware))
+                         : runStep(3, Verb::WriteSettings, {saved, std::nullopt, operations::LoadSettingsFile(saved)});
+    } catch (const operations::SettingsFileError& error) {
+      host.showError(error.what());  // the file just saved could not be read back
+      status = kJobFailed;
+    }
     if (status != kSuccess) {
       host.showError("Шаг " + std::to_string(step) + " из 3 (" + kStepNames[step - 1] +
                      ") не выполнен. Сохранённые настройки целы, они в файле " + saved +

@@ -12,6 +12,8 @@ namespace vortaboot::cli {
 // The exit status of the first step that failed, else 0. The saved settings
 // file is kept whatever happens; a failure names it and the command that
 // finishes the work.
-int RunUpgrade(JobSession& session, const CommandLine& line, std::ostream& out);
+// `firmware` is the image, read before the port was opened; the settings
+// file is read back once step 1 has saved it.
+int RunUpgrade(JobSession& session, const CommandLine& line, JobInput firmware, std::ostream& out);
 
 }  // namespace vortaboot::cli

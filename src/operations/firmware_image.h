@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -24,12 +23,8 @@ class FirmwareImage {
   static constexpr std::size_t kPageSize = 2048;
   static constexpr std::size_t kTrailerSize = 7;
 
-  // Throws FirmwareImageError when a file of `size` bytes holds no whole trailer.
-  static void RequireTrailer(std::uintmax_t size);
   // Throws FirmwareImageError when the bytes hold no whole trailer.
   explicit FirmwareImage(std::vector<std::uint8_t> bytes);
-  // Throws FirmwareImageError when the file cannot be read or is too short.
-  static FirmwareImage LoadFromFile(const std::filesystem::path& file);
 
   std::uint8_t ImageType() const { return imageType_; }
   std::uint16_t ImageVersion() const { return imageVersion_; }
@@ -37,7 +32,7 @@ class FirmwareImage {
 
   // The whole file, trailer included.
   std::span<const std::uint8_t> FileBytes() const { return bytes_; }
-
+  std::size_t Size() const { return bytes_.size(); }
   std::size_t PageCount() const { return bytes_.size() / kPageSize; }
   // ImageBase + 2048 * page, wrapping around at 2^32.
   std::uint32_t PageAddress(std::size_t page) const;

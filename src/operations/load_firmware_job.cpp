@@ -1,7 +1,6 @@
 #include "operations/load_firmware_job.h"
 
 #include <array>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <stdexcept>
@@ -9,6 +8,7 @@
 #include "link/boot_commands.h"
 #include "link/link_error.h"
 #include "operations/firmware_image.h"
+#include "operations/input_files.h"
 #include "operations/job_messages.h"
 
 namespace vortaboot::operations {
@@ -43,8 +43,8 @@ const char* programPageProblem(std::uint8_t flags, std::uint8_t result) {
 
 class FirmwareLoad {
  public:
-  FirmwareLoad(const JobEnvironment& environment, std::filesystem::path file)
-      : environment_(environment), link_(environment.link), file_(std::move(file)), frame_(environment) {}
+  FirmwareLoad(const JobEnvironment& environment, FirmwareImage image)
+      : environment_(environment), link_(environment.link), image_(std::move(image)), frame_(environment) {}
 
   JobOutcome run() {
     if (!frame_.start()) return JobOutcome::Failed;
@@ -59,7 +59,9 @@ class FirmwareLoad {
 
  private:
   JobOutcome work() {
-    const FirmwareImage image = readImage();
+    frame_.progress().setLabel("");
+    environment_.host.processMessages();
+    const FirmwareImage& image = image_;
     if (const char* refusal = checkAgainstDevice(image)) {
       environment_.host.showError(refusal);
       return JobOutcome::Failed;
@@ -103,14 +105,6 @@ class FirmwareLoad {
   // What a load that stopped early left in the device, and what to do.
   std::string unfinishedNote(const FirmwareImage& image) const {
     return message::FirmwareUnfinished(pagesProgrammed_, image.PageCount());
-  }
-
-  FirmwareImage readImage() {
-    frame_.progress().setLabel("");
-    environment_.host.processMessages();
-    FirmwareImage image = FirmwareImage::LoadFromFile(file_);
-    environment_.host.fileUsed(file_, image.FileBytes());
-    return image;
   }
 
   const char* checkAgainstDevice(const FirmwareImage& image) {
@@ -191,27 +185,30 @@ class FirmwareLoad {
 
   const JobEnvironment& environment_;
   link::TQV_RS& link_;
-  std::filesystem::path file_;
+  FirmwareImage image_;
   JobFrame frame_;
   std::size_t pagesProgrammed_ = 0;
 };
 
 }  // namespace
 
+// The image is read, whole and once, before the port is opened: a file that
+// can never fit a device is refused before anyone power-cycles one.
 JobOutcome RunLoadFirmwareJob(const JobEnvironment& environment) {
   const auto file = environment.host.chooseFirmwareFile();
   if (!file) return JobOutcome::NoFile;
-  // A file without a whole trailer can never fit a device: refuse it before
-  // the port is opened and the user is asked to power-cycle the device.
-  std::error_code error;
-  const auto size = std::filesystem::file_size(*file, error);
   try {
-    if (!error) FirmwareImage::RequireTrailer(size);
+    FirmwareImage image = LoadFirmwareFile(*file).image;
+    environment.host.fileUsed(*file, image.FileBytes());
+    return RunLoadFirmwareJob(environment, std::move(image));
   } catch (const FirmwareImageError& refusal) {
     environment.host.showError(refusal.what());
     return JobOutcome::Failed;
   }
-  return FirmwareLoad(environment, *file).run();
+}
+
+JobOutcome RunLoadFirmwareJob(const JobEnvironment& environment, FirmwareImage image) {
+  return FirmwareLoad(environment, std::move(image)).run();
 }
 
 }  // namespace vortaboot::operations

@@ -3,11 +3,15 @@
 // then marks block 0 so the device resets its settings.
 
 #include "operations/device_job.h"
+#include "operations/firmware_image.h"
 
 namespace vortaboot::operations {
 
-// Link errors of the work are shown in the error box; an image file that
-// cannot be read once the device has answered leaves as FirmwareImageError.
+// Asks for the image file and reads it before the port is opened; a file
+// that cannot be read or used is refused in the error box then. Link errors
+// of the work are shown in the error box.
 JobOutcome RunLoadFirmwareJob(const JobEnvironment& environment);
+// The same with an image read beforehand.
+JobOutcome RunLoadFirmwareJob(const JobEnvironment& environment, FirmwareImage image);
 
 }  // namespace vortaboot::operations

@@ -1,13 +1,12 @@
 #include "operations/read_settings_job.h"
 
 #include <ctime>
-#include <stdexcept>
 #include <vector>
 
 #include "operations/block_reader.h"
 #include "operations/job_messages.h"
 #include "operations/settings_file.h"
-#include "platform/replace_file.h"
+#include "operations/new_settings_file.h"
 
 namespace vortaboot::operations {
 namespace {
@@ -15,21 +14,14 @@ namespace {
 constexpr int kLastBlock = 127;
 constexpr std::uint16_t kReadTimeoutMs = 500;
 
-class SettingsFileSaveError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-void save(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
-  const std::string problem = platform::ReplaceFile(file, bytes);
-  if (!problem.empty()) {
-    throw SettingsFileSaveError("Не удалось записать файл настроек " + file.string() + ": " + problem);
-  }
-}
-
 }  // namespace
 
 JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsFileTarget& target) {
+  // Nobody is asked to power-cycle a device for a file that cannot be saved.
+  if (const auto problem = SettingsFolderProblem(target.folder)) {
+    environment.host.showError(*problem);
+    return JobOutcome::Failed;
+  }
   JobFrame frame(environment);
   if (!frame.start()) return JobOutcome::Failed;
   environment.host.processMessages();
@@ -45,9 +37,8 @@ JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsF
   frame.beginWorkPhase(message::kReadingSettings, true);
   environment.link.ReplyTimeout = kReadTimeoutMs;
   const auto settingsData = ReadSettingsBlocks(environment.link, frame, kLastBlock);
-  const std::string name = SettingsFileName(target.localTime());
   const auto fileBytes = ComposeSettingsFile(deviceVersion, settingsData);
-  save(target.folder / name, fileBytes);
+  const std::string name = SaveNewSettingsFile(target.folder, target.localTime(), fileBytes);
   environment.host.fileUsed(target.folder / name, fileBytes);
   environment.host.showInformation(message::kSettingsSaved + name);
   return JobOutcome::Completed;

@@ -15,8 +15,10 @@ struct SettingsFileTarget {
   std::function<LocalDateTime()> localTime;
 };
 
-// Link errors and a file that cannot be saved leave as exceptions, after the
-// port is closed; nothing is left on disk then.
+// A folder where no file can be saved is reported in an error box before the
+// port is opened. Link errors and a file that cannot be saved leave as
+// exceptions, after the port is closed; nothing is left on disk then. The
+// information box names the file actually written.
 JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsFileTarget& target);
 
 // The local date and time now.

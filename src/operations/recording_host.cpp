@@ -40,10 +40,14 @@ void RecordingHost::workProgressed(const WorkProgress& progress) {
   inner_.workProgressed(progress);
 }
 
+void RecordFile(JobRecord& record, const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+  record.fileName = file.string();
+  record.fileSize = bytes.size();
+  record.fileSha256 = Sha256Hex(bytes);
+}
+
 void RecordingHost::fileUsed(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-  record_.fileName = file.string();
-  record_.fileSize = bytes.size();
-  record_.fileSha256 = Sha256Hex(bytes);
+  RecordFile(record_, file, bytes);
   inner_.fileUsed(file, bytes);
 }
 

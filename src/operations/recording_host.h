@@ -27,6 +27,9 @@ class RecordingHost : public JobHost {
   JobRecord& record_;
 };
 
+// The file's name, size and SHA-256 into the record.
+void RecordFile(JobRecord& record, const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
+
 // The journal's name for each unit.
 const char* UnitName(WorkUnit unit);
 

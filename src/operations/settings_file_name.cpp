@@ -15,11 +15,22 @@ std::string DateTimeText(const LocalDateTime& moment) {
          TwoDigitText(moment.minute);
 }
 
-std::string SettingsFileName(const LocalDateTime& moment) {
+namespace {
+
+std::string NameStem(const LocalDateTime& moment) {
   std::string name = DateTimeText(moment);
   std::replace_if(
       name.begin(), name.end(), [](char c) { return c == '.' || c == ':' || c == ' '; }, '_');
-  return name + ".pset";
+  return name;
+}
+
+}  // namespace
+
+std::string SettingsFileName(const LocalDateTime& moment) { return NameStem(moment) + ".pset"; }
+
+std::string NumberedSettingsFileName(const LocalDateTime& moment, unsigned number) {
+  if (number <= 1) return SettingsFileName(moment);
+  return NameStem(moment) + "_" + std::to_string(number) + ".pset";
 }
 
 }  // namespace vortaboot::operations

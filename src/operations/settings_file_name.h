@@ -1,6 +1,6 @@
 #pragma once
-// Names of new settings files, made from the local date and time, so that a
-// later read in the same minute replaces the earlier file.
+// Names of new settings files, made from the local date and time; a later
+// read in the same minute takes the next number, never the same name.
 
 #include <cstdint>
 #include <string>
@@ -21,5 +21,8 @@ std::string TwoDigitText(std::uint16_t value);
 std::string DateTimeText(const LocalDateTime& moment);
 // "2024_12_04_09_05.pset", without a folder.
 std::string SettingsFileName(const LocalDateTime& moment);
+// The name for the `number`th file of that minute: SettingsFileName for 1,
+// then "2024_12_04_09_05_2.pset", "_3", and so on.
+std::string NumberedSettingsFileName(const LocalDateTime& moment, unsigned number);
 
 }  // namespace vortaboot::operations

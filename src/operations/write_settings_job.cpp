@@ -1,11 +1,11 @@
 #include "operations/write_settings_job.h"
 
-#include <stdexcept>
+#include <optional>
 #include <vector>
 
 #include "link/boot_commands.h"
 #include "operations/block_reader.h"
-#include "operations/file_bytes.h"
+#include "operations/input_files.h"
 #include "operations/job_messages.h"
 #include "operations/range_table.h"
 #include "operations/range_writes.h"
@@ -21,15 +21,14 @@ constexpr std::uint16_t kReadTimeoutMs = 500;
 constexpr std::uint16_t kRangeTimeoutMs = 3000;
 constexpr std::uint16_t kPieceSize = 32;
 
-class SettingsFileReadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class SettingsWrite {
  public:
-  SettingsWrite(const JobEnvironment& environment, WriteSettingsOptions options)
-      : environment_(environment), link_(environment.link), frame_(environment), options_(options) {}
+  SettingsWrite(const JobEnvironment& environment, std::optional<SettingsFile> settings, WriteSettingsOptions options)
+      : environment_(environment),
+        link_(environment.link),
+        frame_(environment),
+        settings_(std::move(settings)),
+        options_(options) {}
 
   JobOutcome run() {
     if (!frame_.start()) return JobOutcome::Failed;
@@ -39,10 +38,14 @@ class SettingsWrite {
     });
     if (!answered) return frame_.stoppedOutcome();
     environment_.host.deviceIdentified(deviceType_, deviceVersion_);
-    const auto file = environment_.host.chooseSettingsFile();
-    if (!file) return JobOutcome::NoFile;
     try {
-      return write(load(*file));
+      if (!settings_) {
+        const auto file = environment_.host.chooseSettingsFile();
+        if (!file) return JobOutcome::NoFile;
+        settings_ = LoadSettingsFile(*file);
+        environment_.host.fileUsed(*file, ComposeSettingsFile(settings_->deviceVersion, settings_->settingsData));
+      }
+      return write(*settings_);
     } catch (const SettingsFileError& error) {
       environment_.host.showError(error.what());
       return JobOutcome::Failed;
@@ -50,13 +53,6 @@ class SettingsWrite {
   }
 
  private:
-  SettingsFile load(const std::filesystem::path& file) {
-    const auto bytes = ReadFileBytes(file);
-    if (!bytes) throw SettingsFileReadError("Не удалось прочитать файл настроек " + file.string() + ".");
-    environment_.host.fileUsed(file, *bytes);
-    return TakeSettingsFileApart(*bytes);
-  }
-
   JobOutcome write(const SettingsFile& settings) {
     if (settings.deviceVersion != deviceVersion_) return refuse(message::kDeviceVersionMismatch);
     const std::uint8_t fileTableVersion = TableVersion(settings.settingsData);
@@ -128,6 +124,7 @@ class SettingsWrite {
   const JobEnvironment& environment_;
   link::TQV_RS& link_;
   JobFrame frame_;
+  std::optional<SettingsFile> settings_;
   WriteSettingsOptions options_;
   std::uint8_t deviceType_ = 0;
   std::uint16_t deviceVersion_ = 0;
@@ -136,7 +133,11 @@ class SettingsWrite {
 }  // namespace
 
 JobOutcome RunWriteSettingsJob(const JobEnvironment& environment, WriteSettingsOptions options) {
-  return SettingsWrite(environment, options).run();
+  return SettingsWrite(environment, std::nullopt, options).run();
+}
+
+JobOutcome RunWriteSettingsJob(const JobEnvironment& environment, SettingsFile settings, WriteSettingsOptions options) {
+  return SettingsWrite(environment, std::move(settings), options).run();
 }
 
 }  // namespace vortaboot::operations

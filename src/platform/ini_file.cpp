@@ -1,32 +1,32 @@
 #include "platform/ini_file.h"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
+#include <span>
 #include <system_error>
 
 #include "platform/ini_document.h"
 #include "platform/ini_integer.h"
+#include "platform/new_file.h"
+#include "platform/regular_file.h"
 
 namespace vortaboot::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(text).str();
+// Far above any file the program writes, yet bounded: whatever the file
+// is, reading it neither hangs nor takes all memory.
+constexpr std::uintmax_t kMaxFileSize = 16 * 1024 * 1024;
+
+std::span<const std::uint8_t> BytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-bool WriteText(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return !out.fail();
+// Only a regular file is read: a pipe or a device reads as no file.
+std::optional<std::string> ReadText(const fs::path& file) {
+  const FileContents contents = ReadRegularFile(file, kMaxFileSize);
+  if (contents.error) return std::nullopt;
+  return std::string(contents.bytes.begin(), contents.bytes.end());
 }
 
 // A link is followed, so that a linked configuration file stays linked.
@@ -37,29 +37,19 @@ fs::path WriteTarget(const fs::path& file) {
   return error ? file : target;
 }
 
-// A file without any write permission is one the user protected; writing
-// through a file beside it, then renamed over it, must not slip past that.
-bool IsReadOnly(const fs::path& file) {
-  constexpr auto kAnyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+// The new text goes to a file of a fresh name beside the old one, then
+// replaces it, so a failure never leaves half a file. Where no file can be
+// made beside it (a folder the user may not write), the file is rewritten
+// in place.
+bool ReplaceText(const fs::path& file, const std::string& text) {
+  const NewFile temporary = WriteTemporaryFile(file.parent_path(), file.filename().string() + ".", BytesOf(text));
+  if (temporary.error) return !RewriteRegularFile(file, BytesOf(text));
   std::error_code error;
   const auto permissions = fs::status(file, error).permissions();
-  return !error && (permissions & kAnyWrite) == fs::perms::none;
-}
-
-// The new text goes to a file beside the old one that then replaces it, so
-// a failure never leaves half a file. Where no file can be made beside it
-// (a folder the user may not write), the file is rewritten in place.
-bool ReplaceText(const fs::path& file, const std::string& text) {
-  const fs::path temporary = fs::path(file) += ".tmp";
-  std::error_code error;
-  if (!std::ofstream(temporary, std::ios::binary)) return WriteText(file, text);
-  if (WriteText(temporary, text)) {
-    const auto permissions = fs::status(file, error).permissions();
-    if (!error) fs::permissions(temporary, permissions, error);
-    fs::rename(temporary, file, error);
-    if (!error) return true;
-  }
-  fs::remove(temporary, error);
+  if (!error) fs::permissions(temporary.path, permissions, error);
+  fs::rename(temporary.path, file, error);
+  if (!error) return true;
+  fs::remove(temporary.path, error);
   return false;
 }
 
@@ -88,12 +78,11 @@ std::int32_t IniFile::ReadInteger(const std::string& section, const std::string&
 void IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
   const fs::path target = WriteTarget(fileName_);
-  std::error_code error;
-  const bool exists = fs::exists(target, error);
-  const auto text = exists ? ReadText(target) : std::optional<std::string>("");
-  // An existing file that cannot be read, or is read-only, must not be
-  // replaced by one key.
-  if (error || !text || (exists && IsReadOnly(target))) {
+  // Only a regular file the user may write is replaced: never a device, a
+  // pipe or a folder that a link leads to, nor a file the user protected.
+  const FileError writable = CheckWritableRegularFile(target);
+  const auto text = writable ? std::optional<std::string>("") : ReadText(target);
+  if ((writable && writable.problem != FileProblem::NotFound) || !text) {
     throw IniWriteError("Unable to write to " + FullName(fileName_));
   }
   IniDocument document(*text);

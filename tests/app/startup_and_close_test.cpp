@@ -154,7 +154,9 @@ TEST(StartUp, WithoutAnyConfigurationFileStillLeavesTheLinkReadyAndSaysSoOnce) {
 
 TEST(Close, ThatCannotWriteTheConfigurationSaysSoAndEndsAnyway) {
   WindowRig rig;
-  std::filesystem::create_directory(rig.configFile());  // a folder where the file should be
+  // Folders where the file should be, beside the program and in the user's folder.
+  std::filesystem::create_directory(rig.configFile());
+  std::filesystem::create_directories(rig.fallbackFolder() / rig.configFile().filename());
   auto form = rig.makeForm();
   form->show();
   EXPECT_TRUE(rig.dialogs.defaultErrors.empty()) << "reading it gives the defaults";
@@ -163,6 +165,21 @@ TEST(Close, ThatCannotWriteTheConfigurationSaysSoAndEndsAnyway) {
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(rig.dialogs.defaultErrors,
             std::vector<std::string>{"vortaboot|Unable to write to " + rig.configFile().string() + "."});
+}
+
+// One left by a run under another account: the user's settings go to the
+// user's own file instead of being lost at every close.
+TEST(Close, ConfigurationBesideTheProgramThatCannotBeWrittenGivesWayToTheUsersOwn) {
+  WindowRig rig;
+  WriteFileText(rig.configFile(), "[RS232]\r\nPort=0\r\n");
+  std::filesystem::permissions(rig.configFile(), std::filesystem::perms::owner_read);
+  auto form = rig.makeForm();
+  form->show();
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(rig.dialogs.defaultErrors.empty());
+  EXPECT_EQ(ReadFileText(rig.configFile()), "[RS232]\r\nPort=0\r\n");
+  const std::string kept = ReadFileText(rig.fallbackFolder() / rig.configFile().filename());
+  EXPECT_NE(kept.find("Auto=0"), std::string::npos) << kept;
 }
 
 }  // namespace

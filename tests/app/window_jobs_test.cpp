@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -139,12 +141,14 @@ TEST_F(WindowJob, WriteSettingsPutsASavedFileBackIntoTheDevice) {
 // An error the job lets out is shown once the job has closed the port and
 // taken its window down, with the period the default display adds.
 TEST_F(WindowJob, AnErrorTheJobLetsOutGoesToTheDefaultDisplayAfterItsCleanUp) {
-  fs::create_directory(rig.binFolder() / "2024_12_04_09_05.pset");  // the settings file cannot be made
+  // Every name of the minute taken: the settings file cannot be made.
+  std::ofstream(rig.binFolder() / "2024_12_04_09_05.pset");
+  for (int n = 2; n <= 999; ++n) std::ofstream(rig.binFolder() / ("2024_12_04_09_05_" + std::to_string(n) + ".pset"));
   click("bGetParams");
 
   ASSERT_EQ(rig.dialogs.defaultErrors.size(), 1u);
   const std::string& shown = rig.dialogs.defaultErrors[0];
-  EXPECT_EQ(shown.rfind("vortaboot|Не удалось записать файл настроек", 0), 0u) << shown;
+  EXPECT_EQ(shown, "vortaboot|Не удалось записать файл настроек ./2024_12_04_09_05.pset: заняты все имена этой минуты до _999.");
   EXPECT_EQ(shown.back(), '.');
   EXPECT_FALSE(progressShownAtBox);
   EXPECT_FALSE(portOpenAtBox);

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "child_process.h"
-#include "operations/file_bytes.h"
+#include "operations/settings_file.h"
 #include "platform/serial_port.h"
 #include "sim/default_settings.h"
 #include "temp_folder.h"
@@ -86,10 +86,52 @@ TEST_F(CliAgainstSim, SettingsReadAndWrittenBackLeaveTheDeviceUnchanged) {
   EXPECT_EQ(written.output, "Настройки записаны в МК\n");
   stopSim();
 
-  const auto device = operations::ReadFileBytes(folder / "settings.bin");
+  const auto device = testing::ReadFileBytes(folder / "settings.bin");
   ASSERT_TRUE(device);
   const auto original = sim::defaultSettings().bytes;
   EXPECT_EQ(*device, Bytes(original.begin(), original.end()));
+}
+
+// Two devices read into one folder within the same minute, by two programs
+// running at once: each device's settings end up in a file of their own.
+TEST_F(CliAgainstSim, TwoReadsAtOnceIntoOneFolderKeepBothDevicesSettings) {
+  auto settingsOf = [&](std::uint8_t mark) {
+    auto space = sim::defaultSettings().bytes;
+    space[100] = mark;
+    return Bytes(space.begin(), space.end());
+  };
+  std::vector<std::unique_ptr<ChildProcess>> sims;
+  for (int com : {1, 2}) {
+    const auto memory = folder / ("settings" + std::to_string(com) + ".bin");
+    testing::WriteFileBytes(memory, settingsOf(static_cast<std::uint8_t>(0x10 * com)));
+    sims.push_back(std::make_unique<ChildProcess>(
+        kSim, std::vector<std::string>{"--com", std::to_string(com), "--settings", memory.string(), "--answer-after", "3"},
+        environment()));
+    ASSERT_TRUE(sims.back()->readLine(5s)) << sims.back()->errors();
+  }
+  std::vector<std::unique_ptr<ChildProcess>> reads;
+  for (const char* port : {"1", "2"}) {
+    reads.push_back(std::make_unique<ChildProcess>(
+        kCli, std::vector<std::string>{"read-settings", "--port", port, "--dir", (folder / "out").string(), "--wait", "20"},
+        environment()));
+    ASSERT_TRUE(reads.back()->waitForError("Переподключите питание МК", 5s)) << "the port is open";
+  }
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    ASSERT_EQ(reads[i]->wait(20s), 0) << reads[i]->errors();
+    const std::string said = reads[i]->output();
+    const std::string name = said.substr(said.rfind(' ') + 1, said.size() - said.rfind(' ') - 2);
+    const auto file = testing::ReadFileBytes(folder / "out" / name);
+    ASSERT_TRUE(file) << said;
+    const std::uint8_t mark = static_cast<std::uint8_t>(0x10 * (i + 1));
+    const Bytes device = settingsOf(mark);
+    EXPECT_EQ(operations::TakeSettingsFileApart(*file).settingsData, Bytes(device.begin() + 32, device.end()))
+        << name << " does not hold COM" << i + 1 << "'s settings";
+  }
+  EXPECT_EQ(settingsFiles().size(), 2u);
+  for (auto& s : sims) {
+    s->signal(SIGTERM);
+    EXPECT_EQ(s->wait(5s), 0);
+  }
 }
 
 TEST_F(CliAgainstSim, FirmwareIsProgrammedAndBlockZeroMarked) {
@@ -102,12 +144,12 @@ TEST_F(CliAgainstSim, FirmwareIsProgrammedAndBlockZeroMarked) {
   EXPECT_NE(load.errors.find("-> 06 F4 01 00 01 04"), std::string::npos) << "traced Identify";
   stopSim();
 
-  const auto program = operations::ReadFileBytes(folder / "program.bin");
+  const auto program = testing::ReadFileBytes(folder / "program.bin");
   ASSERT_TRUE(program);
   EXPECT_EQ(program->size(), 3u * (4 + 2048));
-  const auto image = operations::ReadFileBytes(rom);
+  const auto image = testing::ReadFileBytes(rom);
   EXPECT_TRUE(std::equal(image->begin(), image->begin() + 2048, program->begin() + 4));
-  const auto device = operations::ReadFileBytes(folder / "settings.bin");
+  const auto device = testing::ReadFileBytes(folder / "settings.bin");
   EXPECT_EQ(Bytes(device->begin() + 16, device->begin() + 20), (Bytes{0x00, 0x55, 0xFF, 0xAA}));
 }
 
@@ -171,7 +213,7 @@ TEST_F(CliAgainstSim, BadRequestsAreRefusedBeforeThePortIsOpened) {
   const Case cases[] = {
       {{}, "не указана команда"},
       {{"read-settings", "--port", "7"}, "доступные порты: COM1"},
-      {{"load-firmware", (folder / "missing.rom").string()}, "не удалось прочитать"},
+      {{"load-firmware", (folder / "missing.rom").string()}, "файл или папка не найдены"},
       {{"load-firmware", (folder / "short.rom").string()}, "слишком короткий"},
       {{"write-settings", (folder / "short.pset").string()}, "меньше двух байт"},
       {{"info", (folder / "notes.txt").string()}, ".rom или .pset"},
@@ -197,6 +239,20 @@ TEST(CliInfo, DescribesBothKindsOfFile) {
                            "Страница 1: адрес 0x00001800"}) {
     EXPECT_NE(info.output.find(text), std::string::npos) << text << "\n" << info.output;
   }
+}
+
+// The write job decides by the device's table whether the missing entries
+// matter, so `info` shows what the file holds and says where it ends.
+TEST(CliInfo, SettingsFileCutShortIsShownAsFarAsItGoes) {
+  testing::TempFolder folder;
+  const auto space = sim::defaultSettings().bytes;
+  Bytes cut = operations::ComposeSettingsFile(0x0104, Bytes(space.begin() + 32, space.end()));
+  cut.resize(2 + 4 * 3 + 2);  // the head, entries 1 and 2, half of entry 3
+  testing::WriteFileBytes(folder / "cut.pset", cut);
+  const auto info = RunToEnd(kCli, {"info", (folder / "cut.pset").string()});
+  EXPECT_EQ(info.status, 0) << info.errors;
+  EXPECT_NE(info.output.find("Диапазон 2: смещение 160, длина 4\n"), std::string::npos) << info.output;
+  EXPECT_NE(info.output.find("Диапазоны с 3 по 6: за пределами файла\n"), std::string::npos) << info.output;
 }
 
 }  // namespace

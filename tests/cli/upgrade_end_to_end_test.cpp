@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "child_process.h"
-#include "operations/file_bytes.h"
 #include "operations/sha256.h"
 #include "sim/default_settings.h"
 #include "temp_folder.h"
@@ -37,7 +36,7 @@ Bytes ownSettings() {
   return {space.bytes.begin(), space.bytes.end()};
 }
 
-Bytes fileBytes(const std::filesystem::path& file) { return operations::ReadFileBytes(file).value_or(Bytes{}); }
+Bytes fileBytes(const std::filesystem::path& file) { return testing::ReadFileBytes(file).value_or(Bytes{}); }
 
 // "2026-12-11T17:30:05+03:00": digits where the pattern has 'd'.
 bool IsIso8601WithOffset(const std::string& text) {

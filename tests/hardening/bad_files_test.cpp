@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <functional>
 
 #include "operations/settings_file.h"
@@ -17,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Space = sim::SettingsSpace;
+namespace fs = std::filesystem;
 
 constexpr std::uint16_t kDeviceVersion = 0x0104;
 constexpr std::uint8_t kFileMark = 0xA5;
@@ -125,6 +129,9 @@ std::vector<BadFile> Cases() {
        [](Space& s) { PutSmallRanges(std::span(s.bytes).subspan(32), 255); }},
       {"OverlappingFileRanges", S, [] { return SettingsFile([](Bytes& d) { PutEntry(d, 4, {192, 260}); }); }, 0,
        "Настройки записаны в МК", Device::RangesCarried},
+      {"SettingsFileAsImage", F, [] { return SettingsFile(); }, 2, "по содержимому — файл настроек"},
+      {"ImageAsSettings", S, [] { return Firmware(2); }, 2, "по содержимому — файл прошивки"},
+      {"WholePagesAsSettings", S, [] { return Bytes(8192, 0x3C); }, 2, "по содержимому — файл прошивки"},
       {"OversizedSettings", S, [] { auto f = SettingsFile(); f.resize(65536, 0x5A); return f; }, 0,
        "Настройки записаны в МК", Device::RangesCarried},
   };
@@ -190,6 +197,85 @@ TEST_P(BadFiles, AreRefusedClearlyAndLeaveTheDeviceAsTheFileJustifies) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BadFiles, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+enum class Info { NotAsked, RefusesSaying, Refuses };
+
+struct Unusable {
+  std::vector<std::string> arguments;
+  std::string says;  // part of standard error
+  Info info = Info::RefusesSaying;  // `info` on the same file; it judges a file by its own name
+};
+
+// Files that are no files, files of the other kind, and folders that
+// cannot take a file: each is refused at once, with its reason, before the
+// port is opened, and `info` refuses the same files without printing a line.
+TEST(UnusableFiles, AreRefusedAtOnceWithTheirReasonBeforeThePortOpens) {
+  SimBench bench;
+  bench.startSim({"--log", bench.path("sim.log").string()});
+  const fs::path pipe = bench.path("pipe.rom");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_directory(bench.path("folder.pset"));
+  fs::create_symlink("/dev/zero", bench.path("zero.pset"));
+  const fs::path settings = bench.writeFile("saved.pset", SettingsFile());
+  const fs::path image = bench.writeFile("new.rom", Firmware(1));
+  const std::string notAFile = ": это не обычный файл (устройство, канал или сокет).";
+  const Unusable cases[] = {
+      {{"load-firmware", pipe.string()}, pipe.string() + notAFile},
+      {{"load-firmware", "/dev/zero"}, "/dev/zero" + notAFile, Info::Refuses},
+      {{"write-settings", bench.path("zero.pset").string()}, bench.path("zero.pset").string() + notAFile},
+      {{"write-settings", bench.path("folder.pset").string()}, ": это папка, а не файл."},
+      {{"write-settings", bench.path("missing.pset").string()}, ": файл или папка не найдены."},
+      {{"load-firmware", settings.string()}, "— файл настроек (.pset), а нужен файл прошивки (.rom).", Info::NotAsked},
+      {{"write-settings", image.string()}, "— файл прошивки (.rom), а нужен файл настроек (.pset).", Info::NotAsked},
+      {{"read-settings", "--dir", bench.path("missing").string()},
+       "Нельзя сохранить файл настроек в папку " + bench.path("missing").string() + ": файл или папка не найдены.",
+       Info::NotAsked},
+      {{"read-settings", "--dir", settings.string()}, ": это не папка.", Info::NotAsked},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = bench.cli(c.arguments, 5s);
+    ASSERT_TRUE(run.status) << c.says << ": still running";
+    EXPECT_EQ(*run.status, 2) << run.errors;
+    EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+    EXPECT_LT(run.took, 2s) << c.says;
+    if (c.info == Info::NotAsked) continue;
+    const CliRun info = bench.cli({"info", c.arguments[1]}, 5s);
+    ASSERT_TRUE(info.status) << c.says << ": info still running";
+    EXPECT_EQ(*info.status, 2) << c.says;
+    EXPECT_EQ(info.output, "") << c.says;
+    if (c.info == Info::RefusesSaying) {
+      EXPECT_NE(info.errors.find(c.says), std::string::npos) << info.errors;
+    }
+  }
+  bench.stopSim();
+  EXPECT_TRUE(bench.simLog().empty()) << "the device was asked something";
+  EXPECT_TRUE(bench.outputFiles().empty());
+}
+
+// The pages are loaded as the format says, and the user learns before the
+// device is polled that the bytes after them will not be.
+TEST(UnusableFiles, ImageWithAPartialPageIsLoadedWithAWarningFirst) {
+  SimBench bench;
+  bench.startSim();
+  Bytes image = Firmware(1);
+  image.insert(image.end() - 7, 100, 0xEE);
+  const fs::path file = bench.writeFile("partial.rom", image);
+  const std::string warning = "Внимание: размер файла " + file.string() +
+                              " (2155 байт) не кратен 2048: последние 107 байт после 1 целых страниц в МК загружены не будут.";
+  const CliRun info = bench.cli({"info", file.string()});
+  EXPECT_EQ(info.status, 0);
+  EXPECT_TRUE(info.saysOnOutput(warning)) << info.output;
+
+  const CliRun run = bench.cli({"load-firmware", file.string(), "--wait", "10"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const auto warned = run.errors.find(warning);
+  ASSERT_NE(warned, std::string::npos) << run.errors;
+  EXPECT_LT(warned, run.errors.find("Переподключите питание МК")) << run.errors;
+  bench.stopSim();
+  const auto pages = bench.devicePages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(std::equal(pages[0].bytes.begin(), pages[0].bytes.end(), image.begin()));
+}
 
 }  // namespace
 }  // namespace vortaboot::testing

@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <random>
+#include <thread>
 
 #include "app/ini_fls.h"
 #include "platform/ini_file.h"
@@ -123,6 +130,67 @@ TEST_F(ConfigFiles, AnExistingFileIsNeverRewrittenByOpeningIt) {
     config();
     EXPECT_EQ(ReadFileText(file), before);
   }
+}
+
+// A configuration file the user cannot write, left by a run under another
+// account, would lose every setting at each close: the user's own file
+// takes over, and the other is left as it was.
+TEST_F(ConfigFiles, FileBesideTheProgramThatCannotBeWrittenGivesWayToTheUsersFile) {
+  const std::string before = "[RS232]\r\nPort=3\r\n";
+  WriteFileText(file, before);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  app::TMIniFile ini(folder / "vortaboot", folder / "user");
+  EXPECT_EQ(ini.fileName(), folder / "user" / "vortaboot.ini");
+  ini.WriteInteger("RS232", "Port", 5);
+  EXPECT_EQ(app::TMIniFile(folder / "vortaboot", folder / "user").ReadInteger("RS232", "Port", 0), 5);
+  EXPECT_EQ(ReadFileText(file), before);
+}
+
+// Opens the far end of a pipe after a while, so a reader stuck on it ends
+// the test with a failure instead of hanging it.
+class PipeWatchdog {
+ public:
+  explicit PipeWatchdog(const fs::path& pipe)
+      : thread_([this, pipe] {
+          for (int i = 0; i < 50 && !done_; ++i) std::this_thread::sleep_for(100ms);
+          if (!done_) ::close(::open(pipe.c_str(), O_RDWR | O_NONBLOCK));
+        }) {}
+  ~PipeWatchdog() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// A pipe, a device, or a link to one, is never read without bound, never
+// opened where that could block, and never replaced by a regular file.
+TEST_F(ConfigFiles, OnlyARegularFileIsReadOrWritten) {
+  const fs::path pipe = folder / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  const fs::path node = folder / "null";
+  const bool haveNode = ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  std::vector<fs::path> targets = {pipe, "/dev/zero"};
+  if (haveNode) targets.push_back(node);
+  for (const fs::path& target : targets) {
+    fs::remove(file);
+    fs::create_symlink(target, file);
+    PipeWatchdog watchdog(pipe);
+    const auto start = std::chrono::steady_clock::now();
+    auto ini = config();
+    EXPECT_EQ(ini.ReadInteger("RS232", "Port", 4), 4) << target;
+    EXPECT_THROW(ini.WriteInteger("RS232", "Port", 5), platform::IniWriteError) << target;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << target;
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(fs::read_symlink(file), target);
+  }
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  if (haveNode) EXPECT_TRUE(fs::is_character_file(node)) << "the device node was replaced";
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(folder.path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left.size(), haveNode ? 3u : 2u) << "a temporary file was left behind";
 }
 
 }  // namespace

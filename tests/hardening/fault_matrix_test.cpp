@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-#include "operations/file_bytes.h"
 #include "platform/serial_port.h"
 #include "operations/settings_file.h"
 #include "sim/default_settings.h"
@@ -168,7 +167,7 @@ class FaultMatrix : public JobBench, public ::testing::WithParamInterface<FaultC
   void checkFirmware(const FaultCase& c, const Bytes& settings) {
     const auto pages = bench.devicePages();
     ASSERT_EQ(pages.size(), static_cast<std::size_t>(c.pagesProgrammed));
-    const Bytes image = operations::ReadFileBytes(rom).value();
+    const Bytes image = testing::ReadFileBytes(rom).value();
     for (std::size_t k = 0; k < pages.size(); ++k) {
       EXPECT_EQ(pages[k].address, 0x08004000u + 2048 * k);
       EXPECT_TRUE(std::equal(pages[k].bytes.begin(), pages[k].bytes.end(), image.begin() + 2048 * k)) << k;
@@ -403,7 +402,7 @@ TEST_F(JobBench, ComNLinkedToARegularFileIsNoPort) {
   const CliRun run = bench.cli({"read-settings", "--port", "2", "--dir", bench.outFolder().string(), "--wait", "2"});
   EXPECT_EQ(run.status, 2) << run.errors;
   EXPECT_NE(run.errors.find("COM2 недоступен"), std::string::npos) << run.errors;
-  EXPECT_EQ(operations::ReadFileBytes(precious), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(testing::ReadFileBytes(precious), (Bytes{'k', 'e', 'e', 'p'}));
 }
 
 // A line without echo: the reply taken for the echo is noticed and named

@@ -9,7 +9,6 @@
 #include "link/boot_commands.h"
 #include "link/link_error.h"
 #include "link/qv_rs232.h"
-#include "operations/file_bytes.h"
 #include "recording_ui.h"
 
 namespace vortaboot::testing {
@@ -125,10 +124,10 @@ fs::path SimBench::writeFile(const std::string& name, const Bytes& bytes) const 
   return file;
 }
 
-Bytes SimBench::deviceSettings() const { return operations::ReadFileBytes(path("settings.bin")).value_or(Bytes{}); }
+Bytes SimBench::deviceSettings() const { return testing::ReadFileBytes(path("settings.bin")).value_or(Bytes{}); }
 
 std::vector<ProgrammedPage> SimBench::devicePages() const {
-  const Bytes file = operations::ReadFileBytes(path("program.bin")).value_or(Bytes{});
+  const Bytes file = testing::ReadFileBytes(path("program.bin")).value_or(Bytes{});
   std::vector<ProgrammedPage> pages;
   for (std::size_t at = 0; at + 4 + 2048 <= file.size(); at += 4 + 2048) {
     pages.push_back({LongAt(file, at), Bytes(file.begin() + at + 4, file.begin() + at + 4 + 2048)});

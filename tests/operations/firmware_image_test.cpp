@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "temp_folder.h"
 
 namespace vortaboot::operations {
 namespace {
@@ -76,41 +75,6 @@ TEST(FirmwareImageTest, ImageWithoutAWholeTrailerIsRefused) {
       EXPECT_EQ(std::string(error.what()), "Файл прошивки слишком короткий: длина " +
                                                std::to_string(size) +
                                                ", а нужно не меньше 7 байт.");
-    }
-  }
-}
-
-TEST(FirmwareImageTest, LoadsFromAFile) {
-  testing::TempFolder folder;
-  const auto bytes = MakeImage(kPage + 7, 0x42, 0x0301, 0x2000);
-  testing::WriteFileText(folder / "new.rom", std::string(bytes.begin(), bytes.end()));
-
-  const FirmwareImage image = FirmwareImage::LoadFromFile(folder / "new.rom");
-
-  EXPECT_EQ(image.ImageType(), 0x42);
-  EXPECT_EQ(image.ImageVersion(), 0x0301);
-  EXPECT_EQ(image.PageCount(), 1u);
-  EXPECT_EQ(image.PageBytes(0)[kPage - 1], bytes[kPage - 1]);
-}
-
-TEST(FirmwareImageTest, FileThatCannotBeUsedIsReportedInRussian) {
-  testing::TempFolder folder;
-  testing::WriteFileText(folder / "short.rom", "abc");
-  const struct {
-    std::filesystem::path file;
-    std::string message;
-  } cases[] = {
-      {folder / "missing.rom",
-       "Не удалось прочитать файл прошивки " + (folder / "missing.rom").string() + "."},
-      {folder.path(), "Не удалось прочитать файл прошивки " + folder.path().string() + "."},
-      {folder / "short.rom", "Файл прошивки слишком короткий: длина 3, а нужно не меньше 7 байт."},
-  };
-  for (const auto& c : cases) {
-    try {
-      FirmwareImage::LoadFromFile(c.file);
-      ADD_FAILURE() << c.file << " loaded";
-    } catch (const FirmwareImageError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
     }
   }
 }

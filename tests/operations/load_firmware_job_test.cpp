@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "job_rig.h"
 #include "link/boot_commands.h"
@@ -13,6 +14,7 @@ namespace vortaboot::operations {
 namespace {
 
 using testing::JobRig;
+namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t kType = 0x2A;
@@ -273,11 +275,27 @@ TEST_F(FirmwareJob, CancelDuringTheAnsweredPollStopsBeforeTheFirstPage) {
   EXPECT_TRUE(rig.host.errors.empty()) << "nothing was programmed: nothing to warn of";
 }
 
-TEST_F(FirmwareJob, ImageGoneOnceTheDeviceAnswersLeavesAsAnErrorAfterCleanUp) {
-  rig.link.ui.onPump = [&] { std::filesystem::remove(folder / "image.rom"); };
-  EXPECT_THROW(run(makeImage(1)), FirmwareImageError);
-  EXPECT_FALSE(rig.portOpen());
-  EXPECT_FALSE(rig.host.windowAlive);
+// What is programmed is what was read before the port opened, whatever
+// happens to the file meanwhile.
+TEST_F(FirmwareJob, ImageIsReadOnceBeforeThePortOpens) {
+  const Bytes image = makeImage(1);
+  bool changed = false;
+  rig.link.ui.onPump = [&] {
+    if (!std::exchange(changed, true)) testing::WriteFileBytes(folder / "image.rom", Bytes(image.size(), 0xEE));
+  };
+  EXPECT_EQ(run(image), JobOutcome::Completed);
+  ASSERT_TRUE(changed);
+  const auto& programmed = rig.boot().program.at(0x2000);
+  EXPECT_TRUE(std::equal(programmed.begin(), programmed.end(), image.begin()));
+}
+
+TEST_F(FirmwareJob, FileThatCannotBeReadIsRefusedBeforeThePortOpens) {
+  fs::create_directory(folder / "folder.rom");
+  rig.host.firmwareFile = folder / "folder.rom";
+  EXPECT_EQ(RunLoadFirmwareJob(rig.environment()), JobOutcome::Failed);
+  EXPECT_EQ(rig.host.errors, std::vector<std::string>{"Не удалось прочитать файл прошивки " +
+                                                      (folder / "folder.rom").string() + ": это папка, а не файл."});
+  EXPECT_TRUE(rig.link.ports.opens.empty());
 }
 
 }  // namespace

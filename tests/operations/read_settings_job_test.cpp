@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
+#include <thread>
+
 #include "job_rig.h"
 #include "link/boot_commands.h"
 #include "link/link_error.h"
-#include "operations/file_bytes.h"
+#include "operations/new_settings_file.h"
 #include "operations/settings_file.h"
 #include "temp_folder.h"
 
@@ -13,6 +17,8 @@ namespace vortaboot::operations {
 namespace {
 
 using testing::JobRig;
+using testing::ReadFileBytes;
+namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 const LocalDateTime kMoment{2024, 12, 4, 9, 5};
@@ -76,13 +82,101 @@ TEST_F(ReadSettings, ProgressRunsFromOneToHundredWithoutCancel) {
             (std::vector<std::string>{"label:Чтение настроек...", "gauge:0", "gauge-shown", "pump", "cancel-hidden"}));
 }
 
-TEST_F(ReadSettings, SecondReadInTheSameMinuteReplacesTheFirst) {
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Bytes SettingsDataIn(const fs::path& file) { return TakeSettingsFileApart(*ReadFileBytes(file)).settingsData; }
+
+TEST_F(ReadSettings, LaterReadsInTheSameMinuteTakeTheNextFreeNumber) {
   ASSERT_EQ(run(), JobOutcome::Completed);
+  const auto first = ReadFileBytes(file());
   rig.boot().settings.bytes[40] = 0x5A;
   ASSERT_EQ(run(), JobOutcome::Completed);
-  const auto settings = TakeSettingsFileApart(*ReadFileBytes(file()));
-  EXPECT_EQ(settings.settingsData[8], 0x5A);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+  rig.boot().settings.bytes[40] = 0x6B;
+  ASSERT_EQ(run(), JobOutcome::Completed);
+
+  EXPECT_EQ(FolderEntries(folder.path()),
+            (std::vector<std::string>{kName, "2024_12_04_09_05_2.pset", "2024_12_04_09_05_3.pset"}));
+  EXPECT_EQ(ReadFileBytes(file()), first) << "the first file was kept as it was";
+  EXPECT_EQ(SettingsDataIn(folder / "2024_12_04_09_05_2.pset")[8], 0x5A);
+  EXPECT_EQ(SettingsDataIn(folder / "2024_12_04_09_05_3.pset")[8], 0x6B);
+  EXPECT_EQ(rig.host.informations,
+            (std::vector<std::string>{std::string("Настройки сохранены в файл ") + kName,
+                                      "Настройки сохранены в файл 2024_12_04_09_05_2.pset",
+                                      "Настройки сохранены в файл 2024_12_04_09_05_3.pset"}));
+}
+
+// Whatever already has the name, a read-only file, a link or a folder,
+// stays as it is, and what a link points to is never written.
+TEST_F(ReadSettings, NothingInTheFolderIsReplacedOrWrittenThroughALink) {
+  testing::TempFolder elsewhere;
+  const fs::path victim = elsewhere / "victim.txt";
+  testing::WriteFileText(victim, "keep me");
+  testing::WriteFileText(file(), "read-only older file");
+  fs::permissions(file(), fs::perms::owner_read);
+  fs::create_symlink(victim, folder / "2024_12_04_09_05_2.pset");
+  fs::create_symlink(victim, folder / (std::string(kName) + ".partial"));
+  fs::create_hard_link(victim, folder / "2024_12_04_09_05_3.pset.partial");
+  fs::create_directory(folder / "2024_12_04_09_05_3.pset");
+
+  ASSERT_EQ(run(), JobOutcome::Completed);
+
+  EXPECT_EQ(testing::ReadFileText(victim), "keep me");
+  EXPECT_EQ(testing::ReadFileText(file()), "read-only older file");
+  EXPECT_EQ(rig.host.informations,
+            std::vector<std::string>{"Настройки сохранены в файл 2024_12_04_09_05_4.pset"});
+  const auto& space = rig.boot().settings.bytes;
+  EXPECT_EQ(SettingsDataIn(folder / "2024_12_04_09_05_4.pset"), Bytes(space.begin() + 32, space.end()));
+  EXPECT_FALSE(fs::is_symlink(folder / "2024_12_04_09_05_4.pset"));
+  EXPECT_EQ(FolderEntries(folder.path()).size(), 6u) << "no temporary file left behind";
+}
+
+// Two devices read at once into one folder, within the same minute.
+TEST(ReadSettingsAtOnce, TwoJobsInOneFolderLeaveTwoFilesEachWithItsOwnDevice) {
+  testing::TempFolder folder;
+  for (int round = 0; round < 20; ++round) {
+    std::array<ReadRun, 2> reads;
+    reads[0].rig.boot().settings.bytes[40] = 0x11;
+    reads[1].rig.boot().settings.bytes[40] = 0x22;
+    std::array<std::thread, 2> threads;
+    for (int i = 0; i < 2; ++i) {
+      threads[i] = std::thread([&, i] {
+        EXPECT_EQ(RunReadSettingsJob(reads[i].rig.environment(), {folder.path(), [] { return kMoment; }}),
+                  JobOutcome::Completed);
+      });
+    }
+    for (auto& thread : threads) thread.join();
+
+    std::set<std::uint8_t> marks;
+    for (auto& read : reads) {
+      ASSERT_EQ(read.rig.host.informations.size(), 1u);
+      const std::string name = read.rig.host.informations[0].substr(std::string("Настройки сохранены в файл ").size());
+      const std::uint8_t mark = SettingsDataIn(folder / name)[8];
+      EXPECT_EQ(mark, read.rig.boot().settings.bytes[40]) << name << " holds the other device's settings";
+      marks.insert(mark);
+    }
+    EXPECT_EQ(marks.size(), 2u);
+    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{kName, "2024_12_04_09_05_2.pset"}));
+    for (const auto& name : FolderEntries(folder.path())) fs::remove(folder / name);
+  }
+}
+
+TEST_F(ReadSettings, FolderThatCannotTakeTheFileIsReportedBeforeThePortOpens) {
+  testing::WriteFileText(folder / "plain", "");
+  struct Case { fs::path target; const char* why; };
+  const Case cases[] = {{folder / "missing", "файл или папка не найдены"}, {folder / "plain", "это не папка"}};
+  for (const auto& c : cases) {
+    JobRig fresh;
+    EXPECT_EQ(RunReadSettingsJob(fresh.environment(), {c.target, [] { return kMoment; }}), JobOutcome::Failed);
+    EXPECT_EQ(fresh.host.errors, std::vector<std::string>{"Нельзя сохранить файл настроек в папку " +
+                                                          c.target.string() + ": " + c.why + "."});
+    EXPECT_TRUE(fresh.link.ports.opens.empty()) << "nobody was asked to power-cycle the device";
+    EXPECT_TRUE(fresh.requests().empty());
+  }
 }
 
 struct ReadFailure {
@@ -124,14 +218,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReadFailure{"ShortPayload", sim::ReplyFault::ShortPayload, "RS232. Ошибка обмена.(5)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReadSettings, FailedSaveKeepsTheOlderFileOfThatName) {
-  ASSERT_EQ(run(), JobOutcome::Completed);
-  const auto older = ReadFileBytes(file());
-  std::filesystem::create_directory(folder / (std::string(kName) + ".partial"));  // blocks the temporary file
-  rig.boot().settings.bytes[40] = 0x5A;
-  EXPECT_THROW(run(), std::runtime_error);
-  EXPECT_EQ(ReadFileBytes(file()), older);
+// The folder disappears while the device is read.
+TEST_F(ReadSettings, FailedSaveNamesTheReasonAndLeavesNothingBehind) {
+  const fs::path target = folder / "gone";
+  fs::create_directory(target);
+  rig.link.ui.onPump = [&] { fs::remove(target); };
+  try {
+    RunReadSettingsJob(rig.environment(), {target, [] { return kMoment; }});
+    FAIL() << "the job saved a file into a missing folder";
+  } catch (const SettingsFileSaveError& error) {
+    EXPECT_EQ(std::string(error.what()), "Не удалось записать файл настроек " + (target / kName).string() +
+                                             ": файл или папка не найдены.");
+  }
+  EXPECT_TRUE(FolderEntries(folder.path()).empty());
   EXPECT_FALSE(rig.portOpen());
+  EXPECT_TRUE(rig.host.informations.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "operations/write_settings_job.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -243,6 +244,19 @@ TEST_F(WriteSettings, DialogClosedEndsSilently) {
   EXPECT_TRUE(rig.host.errors.empty());
   EXPECT_EQ(rig.codes(), std::vector<std::uint8_t>{link::Identify});
   EXPECT_FALSE(rig.host.windowAlive);
+  EXPECT_FALSE(rig.portOpen());
+}
+
+// A name typed into the dialog may be anything: it is read without
+// blocking, once, and refused with its reason before anything is written.
+TEST_F(WriteSettings, ChosenFileThatIsNoRegularFileIsRefusedWithItsReason) {
+  const auto pipe = folder / "pipe.pset";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  rig.host.settingsFile = pipe;
+  EXPECT_EQ(RunWriteSettingsJob(rig.environment()), JobOutcome::Failed);
+  EXPECT_EQ(rig.host.errors, std::vector<std::string>{"Не удалось прочитать файл настроек " + pipe.string() +
+                                                      ": это не обычный файл (устройство, канал или сокет)."});
+  EXPECT_EQ(rig.codes(), std::vector<std::uint8_t>{link::Identify});
   EXPECT_FALSE(rig.portOpen());
 }
 

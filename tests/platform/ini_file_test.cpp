@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 #include <stdexcept>
@@ -204,10 +205,25 @@ TEST_F(IniFileTest, WriteLeavesNoTemporaryFileBehind) {
 }
 
 TEST_F(IniFileTest, FileIsRewrittenInPlaceWhenNoTemporaryFileCanBeMade) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root makes files in any folder";
   WriteFileText(file, "[A]\r\nx=1\r\n");
-  fs::create_directory(fs::path(file) += ".tmp");  // blocks the temporary file
+  fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  ini.WriteInteger("A", "x", 2);
+  fs::permissions(folder.path(), fs::perms::owner_all);
+  EXPECT_EQ(ReadFileText(file), "[A]\r\nx=2\r\n");
+}
+
+// A name left where the old fixed temporary name was is neither used nor
+// followed.
+TEST_F(IniFileTest, PreparedTemporaryNamesAreLeftAlone) {
+  const fs::path victim = folder / "victim";
+  WriteFileText(victim, "keep me");
+  WriteFileText(file, "[A]\r\nx=1\r\n");
+  fs::create_symlink(victim, fs::path(file) += ".tmp");
   ini.WriteInteger("A", "x", 2);
   EXPECT_EQ(ReadFileText(file), "[A]\r\nx=2\r\n");
+  EXPECT_EQ(ReadFileText(victim), "keep me");
+  EXPECT_TRUE(fs::is_symlink(fs::path(file) += ".tmp"));
 }
 
 TEST_F(IniFileTest, WriteKeepsTheFilePermissionsAndALinkStaysALink) {
