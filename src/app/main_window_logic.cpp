@@ -1,14 +1,17 @@
 #include "app/main_window_logic.h"
 
 #include <exception>
+#include <iostream>
 #include <system_error>
 
 #include "app/app_messages.h"
 #include "app/ini_fls.h"
 #include "operations/default_error_text.h"
+#include "operations/journalled_job.h"
 #include "operations/load_firmware_job.h"
 #include "operations/read_settings_job.h"
 #include "operations/write_settings_job.h"
+#include "platform/journal_file.h"
 
 namespace vortaboot::app {
 namespace {
@@ -92,22 +95,36 @@ void MainWindowLogic::bRS232Click() {
 }
 
 void MainWindowLogic::bGetParamsClick() {
-  runJob([this] {
-    operations::RunReadSettingsJob(jobEnvironment(), {".", environment_.localTime});
+  runJob("read-settings", [this](const operations::JobEnvironment& environment) {
+    return operations::RunReadSettingsJob(environment, {".", environment_.localTime});
   });
 }
 
 void MainWindowLogic::bLoadProgClick() {
-  runJob([this] { operations::RunLoadFirmwareJob(jobEnvironment()); });
+  runJob("load-firmware", [](const operations::JobEnvironment& environment) {
+    return operations::RunLoadFirmwareJob(environment);
+  });
 }
 
 void MainWindowLogic::bSetParamsClick() {
-  runJob([this] { operations::RunWriteSettingsJob(jobEnvironment()); });
+  runJob("write-settings", [](const operations::JobEnvironment& environment) {
+    return operations::RunWriteSettingsJob(environment);
+  });
 }
 
-void MainWindowLogic::runJob(const std::function<void()>& job) {
+// Each job leaves a record in the journal; one that cannot be written is
+// only a warning on standard error, never a failed job.
+void MainWindowLogic::runJob(const char* name, const Job& job) {
   setJobRunning(true);
-  showingErrors(job);
+  showingErrors([&] {
+    operations::JobRecord record;
+    record.programVersion = VORTABOOT_VERSION;
+    record.job = name;
+    record.portDevice = link_->PortNumber > 0 ? environment_.ports.deviceName(link_->PortNumber) : "";
+    const operations::JournalTarget target{platform::JournalFile(),
+                                           [](const std::string& warning) { std::cerr << warning << '\n'; }, {}};
+    operations::RunJournalled(jobEnvironment(), record, target, job);
+  });
   setJobRunning(false);
   if (closeAfterJob_) view_.closeWindow();
 }
