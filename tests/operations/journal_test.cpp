@@ -96,14 +96,16 @@ TEST(Journal, ConcurrentAppendsStayWholeLines) {
 
 TEST(Journal, ALinkOrAFolderInThePlaceOfTheJournalIsNotWrittenThrough) {
   testing::TempFolder folder;
-  const auto target = folder / "target";
-  testing::WriteFileText(target, "kept\n");
-  std::filesystem::create_symlink(target, folder / "linked.jsonl");
-  EXPECT_NE(AppendToJournal(folder / "linked.jsonl", sample(0)), "");
-  EXPECT_EQ(testing::ReadFileText(target), "kept\n");
   std::filesystem::create_directory(folder / "folder.jsonl");
   EXPECT_NE(AppendToJournal(folder / "folder.jsonl", sample(0)), "");
   EXPECT_NE(AppendToJournal({}, sample(0)), "");
+  const auto target = folder / "target";
+  testing::WriteFileText(target, "kept\n");
+  std::error_code noLinks;
+  std::filesystem::create_symlink(target, folder / "linked.jsonl", noLinks);
+  if (noLinks) GTEST_SKIP() << "no symbolic link can be made here: " << noLinks.message();
+  EXPECT_NE(AppendToJournal(folder / "linked.jsonl", sample(0)), "");
+  EXPECT_EQ(testing::ReadFileText(target), "kept\n");
 }
 
 }  // namespace
