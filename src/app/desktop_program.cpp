@@ -4,6 +4,7 @@
 
 #include "app/application_title.h"
 #include "app/config_file_location.h"
+#include "app/settings_folder.h"
 #include "operations/read_settings_job.h"
 #include "platform/executable_path.h"
 #include "platform/single_instance.h"
@@ -24,6 +25,7 @@ std::filesystem::path namedApplication() {
 DesktopProgram::DesktopProgram()
     : ports_(platform::makeSystemPortProvider()),
       form_({*ports_, platform::systemClock(), platform::systemPriority(), dialogs_, namedApplication(),
-             FallbackConfigFolder(), platform::InstanceLockFolder(), operations::CurrentLocalTime}) {}
+             FallbackConfigFolder(), platform::InstanceLockFolder(), operations::CurrentLocalTime,
+             SystemSettingsFolders()}) {}
 
 }  // namespace vortaboot::app

@@ -6,6 +6,7 @@
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
 #include "cli/job_command.h"
+#include "version.h"
 
 using namespace vortaboot::cli;
 
@@ -17,7 +18,7 @@ int run(const CommandLine& line) {
       std::cout << HelpText();
       return kSuccess;
     case Verb::Version:
-      std::cout << "vortaboot-cli " VORTABOOT_VERSION "\n";
+      std::cout << "vortaboot-cli " << vortaboot::kVersion << "\n";
       return kSuccess;
     case Verb::Info:
       PrintFileInfo(line.file, std::cout);

@@ -44,8 +44,9 @@ JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsF
   environment.link.ReplyTimeout = kReadTimeoutMs;
   const auto settingsData = ReadSettingsBlocks(environment.link, frame, kLastBlock);
   const std::string name = SettingsFileName(target.localTime());
-  save(target.folder / name, ComposeSettingsFile(deviceVersion, settingsData));
-  environment.host.showInformation(message::kSettingsSaved + name);
+  const std::filesystem::path file = target.folder / name;
+  save(file, ComposeSettingsFile(deviceVersion, settingsData));
+  environment.host.showInformation(message::kSettingsSaved + file.string());
   return JobOutcome::Completed;
 }
 

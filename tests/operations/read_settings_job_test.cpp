@@ -35,7 +35,7 @@ TEST_F(ReadSettings, SavesBlocksOneToLastScrambledUnderTheDateAndTime) {
     EXPECT_TRUE(rig.portOpen());
   };
   EXPECT_EQ(run(), JobOutcome::Completed);
-  EXPECT_EQ(rig.host.informations, std::vector<std::string>{std::string("Настройки сохранены в файл ") + kName});
+  EXPECT_EQ(rig.host.informations, std::vector<std::string>{"Настройки сохранены в файл " + file().string()});
 
   const auto bytes = ReadFileBytes(file());
   ASSERT_TRUE(bytes);
