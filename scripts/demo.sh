@@ -13,7 +13,12 @@ root=$(repo_root)
 build=${BUILD_DIR:-"$root/build"}
 
 install_missing_packages
-configure_and_build "$build"
+# Only what the demo runs: the simulator and the command line, or the window
+# for --gui; scripts/test.sh builds the rest in the same folder.
+targets=(vortaboot-sim vortaboot-cli)
+[ "${1:-}" = "--gui" ] && targets=(vortaboot-sim vortaboot)
+configure "$build" >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 
 sim="$build/src/sim/vortaboot-sim"
 cli="$build/src/cli/vortaboot-cli"
