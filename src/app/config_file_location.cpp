@@ -1,21 +1,18 @@
 #include "app/config_file_location.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <system_error>
+
+#include "platform/new_file.h"
+#include "platform/user_folders.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kNewFileText[] = " \r\n";
-
-fs::path AbsoluteFolderFrom(const char* variable) {
-  const char* value = std::getenv(variable);
-  if (value == nullptr || !fs::path(value).is_absolute()) return {};
-  return value;
-}
+constexpr std::uint8_t kNewFileText[] = {' ', '\r', '\n'};
 
 bool Exists(const fs::path& file) {
   std::error_code error;
@@ -24,14 +21,8 @@ bool Exists(const fs::path& file) {
 
 // Made with exclusive creation, so a file that appears meanwhile is kept.
 bool CreateNewFile(const fs::path& file) {
-  std::FILE* stream = std::fopen(file.c_str(), "wbx");
-  if (stream == nullptr) return Exists(file);
-  const std::size_t size = sizeof kNewFileText - 1;
-  const bool written = std::fwrite(kNewFileText, 1, size, stream) == size;
-  if (std::fclose(stream) == 0 && written) return true;
-  std::error_code error;
-  fs::remove(file, error);
-  return false;
+  const auto result = platform::WriteNewFile(file, kNewFileText);
+  return result.created || (result.existed && Exists(file));
 }
 
 bool FileIsReady(const fs::path& file) { return Exists(file) || CreateNewFile(file); }
@@ -44,15 +35,7 @@ bool FolderIsReady(const fs::path& folder) {
 
 }  // namespace
 
-fs::path FallbackConfigFolder() {
-  fs::path base = AbsoluteFolderFrom("XDG_CONFIG_HOME");
-  if (base.empty()) {
-    const fs::path home = AbsoluteFolderFrom("HOME");
-    if (home.empty()) return {};
-    base = home / ".config";
-  }
-  return base / "vortaboot";
-}
+fs::path FallbackConfigFolder() { return platform::UserConfigFolder(); }
 
 fs::path PrepareConfigFile(const fs::path& executablePath, const fs::path& fallbackFolder) {
   if (!executablePath.has_filename()) {
@@ -65,8 +48,8 @@ fs::path PrepareConfigFile(const fs::path& executablePath, const fs::path& fallb
     if (FolderIsReady(fallbackFolder) && FileIsReady(inFallback)) return inFallback;
   }
   throw ConfigFileError("Не удалось создать файл конфигурации ни рядом с программой (" +
-                        besideExecutable.string() + "), ни в папке настроек пользователя (" +
-                        (fallbackFolder.empty() ? std::string("не задана") : fallbackFolder.string()) +
+                        platform::Utf8Of(besideExecutable) + "), ни в папке настроек пользователя (" +
+                        (fallbackFolder.empty() ? std::string("не задана") : platform::Utf8Of(fallbackFolder)) +
                         ").");
 }
 

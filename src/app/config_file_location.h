@@ -14,8 +14,8 @@ class ConfigFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// ${XDG_CONFIG_HOME:-$HOME/.config}/vortaboot; empty when neither variable
-// names an absolute folder.
+// The user's configuration folder for this program; empty when the system
+// names none.
 std::filesystem::path FallbackConfigFolder();
 
 // The file to use, created (one space and a line break) when it is missing.

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/utf8_path.h"
+
 namespace vortaboot::app {
 
 namespace fs = std::filesystem;
@@ -26,7 +28,7 @@ std::string MakeSettingsFolder(const fs::path& folder) {
   fs::create_directories(folder, error);
   if (!error && fs::is_directory(folder, error)) return "";
   const std::string reason = error ? error.message() : "это не папка";
-  return "Не удалось создать папку для файлов настроек " + folder.string() + ": " + reason;
+  return "Не удалось создать папку для файлов настроек " + platform::Utf8Of(folder) + ": " + reason;
 }
 
 }  // namespace vortaboot::app

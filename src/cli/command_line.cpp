@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "platform/utf8_path.h"
+
 namespace vortaboot::cli {
 namespace {
 
@@ -55,7 +57,7 @@ std::pair<std::string, std::optional<std::string>> splitOption(const std::string
 
 void applyOption(CommandLine& line, const std::string& name, const std::string& value) {
   if (name == "--port") line.port = parsePort(value);
-  if (name == "--dir") line.folder = value;
+  if (name == "--dir") line.folder = platform::PathFromUtf8(value);
   if (name == "--wait") line.waitSeconds = parseSeconds(value);
 }
 
@@ -100,7 +102,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     throw UsageError(expected ? "команде " + arguments[0] + " нужен ровно один файл"
                               : "лишний аргумент \"" + positional.front() + "\"");
   }
-  if (expected) line.file = positional.front();
+  if (expected) line.file = platform::PathFromUtf8(positional.front());
   return line;
 }
 

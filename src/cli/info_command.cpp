@@ -10,6 +10,7 @@
 #include "operations/range_table.h"
 #include "operations/settings_file.h"
 #include "operations/settings_file_error.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::cli {
 namespace {
@@ -29,7 +30,7 @@ std::string lowerExtension(const std::filesystem::path& file) {
 
 std::vector<std::uint8_t> readWhole(const std::filesystem::path& file) {
   auto bytes = operations::ReadFileBytes(file);
-  if (!bytes) throw UsageError("не удалось прочитать файл " + file.string());
+  if (!bytes) throw UsageError("не удалось прочитать файл " + platform::Utf8Of(file));
   return std::move(*bytes);
 }
 
@@ -64,11 +65,11 @@ void printSettings(const std::vector<std::uint8_t>& bytes, std::ostream& out) {
 void PrintFileInfo(const std::filesystem::path& file, std::ostream& out) {
   const std::string extension = lowerExtension(file);
   if (extension != ".rom" && extension != ".pset") {
-    throw UsageError("неизвестный вид файла " + file.string() + ": ожидается .rom или .pset");
+    throw UsageError("неизвестный вид файла " + platform::Utf8Of(file) + ": ожидается .rom или .pset");
   }
   const auto bytes = readWhole(file);
   try {
-    out << "Файл: " << file.string() << '\n';
+    out << "Файл: " << platform::Utf8Of(file) << '\n';
     if (extension == ".rom") {
       printFirmware(bytes, out);
     } else {

@@ -4,7 +4,6 @@
 
 #include "cli/exit_codes.h"
 #include "cli/frame_trace.h"
-#include "cli/interrupts.h"
 #include "cli/terminal_host.h"
 #include "link/qv_rs232.h"
 #include "operations/default_error_text.h"
@@ -16,8 +15,10 @@
 #include "operations/settings_file.h"
 #include "operations/settings_file_error.h"
 #include "operations/write_settings_job.h"
+#include "platform/interrupts.h"
 #include "platform/priority.h"
 #include "platform/terminal.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::cli {
 namespace {
@@ -29,7 +30,7 @@ using operations::JobOutcome;
 void checkFileBeforehand(const CommandLine& line) {
   if (line.verb != Verb::LoadFirmware && line.verb != Verb::WriteSettings) return;
   const auto bytes = operations::ReadFileBytes(line.file);
-  if (!bytes) throw UsageError("не удалось прочитать файл " + line.file.string());
+  if (!bytes) throw UsageError("не удалось прочитать файл " + platform::Utf8Of(line.file));
   try {
     if (line.verb == Verb::LoadFirmware) {
       operations::FirmwareImage{*bytes};
@@ -96,7 +97,7 @@ int exitStatusOf(JobOutcome outcome, const TerminalHost& host, const CommandLine
 int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
                   std::ostream& err) {
   checkFileBeforehand(line);
-  InstallInterruptHandlers();
+  platform::CountInterrupts();
   platform::Clock& clock = platform::systemClock();
   TerminalHost host(out, err, {platform::StandardErrorIsTerminal(), line.file, line.waitSeconds}, clock);
   link::TQV_RS rs({ports, clock, platform::systemPriority(), host});

@@ -6,6 +6,7 @@
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
 #include "cli/job_command.h"
+#include "platform/terminal.h"
 #include "version.h"
 
 using namespace vortaboot::cli;
@@ -34,8 +35,9 @@ int run(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vortaboot::platform::UseUtf8Console();
   try {
-    return run(ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)));
+    return run(ParseCommandLine(vortaboot::platform::ProgramArguments(argc, argv)));
   } catch (const UsageError& error) {
     std::cerr << "vortaboot-cli: " << error.what() << "\nПодробнее: vortaboot-cli --help\n";
     return kUsage;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/interrupts.h"
+#include "platform/interrupts.h"
 
 namespace vortaboot::cli {
 
@@ -89,7 +89,7 @@ void TerminalHost::showError(const std::string& text) { err_ << text << '\n' << 
 void TerminalHost::showInformation(const std::string& text) { out_ << text << '\n' << std::flush; }
 
 void TerminalHost::processMessages() {
-  const int interrupts = InterruptCount();
+  const int interrupts = platform::InterruptCount();
   if (interrupts >= 2) throw Interrupted();
   if (interrupts == 1 && !interruptNoticed_) {
     interruptNoticed_ = true;
@@ -100,7 +100,7 @@ void TerminalHost::processMessages() {
 }
 
 bool TerminalHost::cancelRequested() {
-  if (InterruptCount() > 0) return true;
+  if (platform::InterruptCount() > 0) return true;
   if (!waitStart_ || !options_.waitSeconds) return false;
   const double waited = platform::elapsedSince(*waitStart_, clock_.tickCount()) / 1000.0;
   if (waited >= *options_.waitSeconds) waitExpired_ = true;

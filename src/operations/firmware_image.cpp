@@ -4,6 +4,7 @@
 
 #include "operations/file_bytes.h"
 #include "operations/little_endian.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::operations {
 
@@ -24,7 +25,7 @@ FirmwareImage::FirmwareImage(std::vector<std::uint8_t> bytes) : bytes_(std::move
 
 FirmwareImage FirmwareImage::LoadFromFile(const std::filesystem::path& file) {
   auto bytes = ReadFileBytes(file);
-  if (!bytes) throw FirmwareImageError("Не удалось прочитать файл прошивки " + file.string() + ".");
+  if (!bytes) throw FirmwareImageError("Не удалось прочитать файл прошивки " + platform::Utf8Of(file) + ".");
   return FirmwareImage(std::move(*bytes));
 }
 

@@ -8,6 +8,7 @@
 #include "operations/job_messages.h"
 #include "operations/settings_file.h"
 #include "platform/replace_file.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::operations {
 namespace {
@@ -23,7 +24,7 @@ class SettingsFileSaveError : public std::runtime_error {
 void save(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
   const std::string problem = platform::ReplaceFile(file, bytes);
   if (!problem.empty()) {
-    throw SettingsFileSaveError("Не удалось записать файл настроек " + file.string() + ": " + problem);
+    throw SettingsFileSaveError("Не удалось записать файл настроек " + platform::Utf8Of(file) + ": " + problem);
   }
 }
 
@@ -46,7 +47,7 @@ JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsF
   const std::string name = SettingsFileName(target.localTime());
   const std::filesystem::path file = target.folder / name;
   save(file, ComposeSettingsFile(deviceVersion, settingsData));
-  environment.host.showInformation(message::kSettingsSaved + file.string());
+  environment.host.showInformation(message::kSettingsSaved + platform::Utf8Of(file));
   return JobOutcome::Completed;
 }
 

@@ -11,6 +11,7 @@
 #include "operations/range_writes.h"
 #include "operations/settings_file.h"
 #include "operations/settings_file_error.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::operations {
 namespace {
@@ -50,7 +51,7 @@ class SettingsWrite {
  private:
   static SettingsFile load(const std::filesystem::path& file) {
     const auto bytes = ReadFileBytes(file);
-    if (!bytes) throw SettingsFileReadError("Не удалось прочитать файл настроек " + file.string() + ".");
+    if (!bytes) throw SettingsFileReadError("Не удалось прочитать файл настроек " + platform::Utf8Of(file) + ".");
     return TakeSettingsFileApart(*bytes);
   }
 

@@ -7,6 +7,7 @@
 
 #include "platform/ini_document.h"
 #include "platform/ini_integer.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::platform {
 namespace {
@@ -66,7 +67,7 @@ bool ReplaceText(const fs::path& file, const std::string& text) {
 std::string FullName(const fs::path& file) {
   std::error_code error;
   const fs::path full = fs::absolute(file, error);
-  return (error ? file : full).string();
+  return Utf8Of(error ? file : full);
 }
 
 }  // namespace

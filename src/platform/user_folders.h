@@ -1,9 +1,14 @@
 #pragma once
-// The user's own folders, as the system names them.
+// Folders the system sets aside for the user.
 
 #include <filesystem>
 
 namespace vortaboot::platform {
+
+// This program's folder inside the user's configuration folder
+// (${XDG_CONFIG_HOME:-$HOME/.config}/vortaboot, %APPDATA%\vortaboot);
+// empty when the system names no absolute folder for it.
+std::filesystem::path UserConfigFolder();
 
 struct UserFolders {
   std::filesystem::path documents;  // the user's documents folder; empty when the system names none

@@ -9,7 +9,7 @@ TEST(ExecutablePathTest, NamesThisTestProgram) {
   const std::filesystem::path path = executablePath();
   EXPECT_TRUE(path.is_absolute()) << path;
   EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
-  EXPECT_EQ(path.filename(), "vortaboot_platform_tests");
+  EXPECT_EQ(path.stem(), "vortaboot_platform_tests");
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(IniFileTest, FailedWriteNamesTheFullFileName) {
     ADD_FAILURE() << "no IniWriteError";
   } catch (const IniWriteError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "Unable to write to " + (fs::canonical(folder.path()) / "plain/config.ini").string());
+              "Unable to write to " + (fs::canonical(folder.path()) / "plain" / "config.ini").string());
   }
 }
 
@@ -188,8 +188,16 @@ TEST_F(IniFileTest, FolderInPlaceOfTheFileIsNotWrittenOver) {
   EXPECT_EQ(ini.ReadInteger("RS232", "Port", 7), 7);
 }
 
+// Some systems, or users there, may not make symbolic links at all.
+void CreateSymlinkOrSkip(const fs::path& target, const fs::path& link) {
+  std::error_code error;
+  fs::create_symlink(target, link, error);
+  if (error) GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+}
+
 TEST_F(IniFileTest, EntryThatCannotBeReadIsNotReplaced) {
-  fs::create_symlink("config.ini", file);  // a link to itself: there, but unreadable
+  CreateSymlinkOrSkip("config.ini", file);  // a link to itself: there, but unreadable
+  if (IsSkipped()) return;
   EXPECT_THROW(ini.WriteInteger("A", "x", 1), IniWriteError);
   EXPECT_TRUE(fs::is_symlink(file));
   EXPECT_EQ(ini.ReadInteger("A", "x", 7), 7);
@@ -214,7 +222,8 @@ TEST_F(IniFileTest, WriteKeepsTheFilePermissionsAndALinkStaysALink) {
   const fs::path target = folder / "real.ini";
   WriteFileText(target, "[A]\r\nx=1\r\n");
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  fs::create_symlink(target, file);
+  CreateSymlinkOrSkip(target, file);
+  if (IsSkipped()) return;
 
   ini.WriteInteger("A", "x", 2);
 

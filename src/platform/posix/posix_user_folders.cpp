@@ -13,14 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path absoluteFromEnvironment(const char* variable) {
+fs::path AbsoluteFolderFrom(const char* variable) {
   const char* value = std::getenv(variable);
   if (value == nullptr || !fs::path(value).is_absolute()) return {};
   return value;
 }
 
 fs::path userDirsFile(const fs::path& home) {
-  const fs::path config = absoluteFromEnvironment("XDG_CONFIG_HOME");
+  const fs::path config = AbsoluteFolderFrom("XDG_CONFIG_HOME");
   if (!config.empty()) return config / "user-dirs.dirs";
   return home.empty() ? fs::path{} : home / ".config" / "user-dirs.dirs";
 }
@@ -47,6 +47,16 @@ fs::path expandHome(std::string value, const fs::path& home) {
 
 }  // namespace
 
+fs::path UserConfigFolder() {
+  fs::path base = AbsoluteFolderFrom("XDG_CONFIG_HOME");
+  if (base.empty()) {
+    const fs::path home = AbsoluteFolderFrom("HOME");
+    if (home.empty()) return {};
+    base = home / ".config";
+  }
+  return base / "vortaboot";
+}
+
 fs::path documentsFolderFromUserDirs(std::string_view text, const fs::path& home) {
   std::istringstream lines{std::string(text)};
   const std::string key = "XDG_DOCUMENTS_DIR=";
@@ -64,8 +74,8 @@ fs::path documentsFolderFromUserDirs(std::string_view text, const fs::path& home
 
 UserFolders userFolders() {
   UserFolders folders;
-  folders.home = absoluteFromEnvironment("HOME");
-  folders.documents = absoluteFromEnvironment("XDG_DOCUMENTS_DIR");
+  folders.home = AbsoluteFolderFrom("HOME");
+  folders.documents = AbsoluteFolderFrom("XDG_DOCUMENTS_DIR");
   if (folders.documents.empty()) {
     const fs::path file = userDirsFile(folders.home);
     if (!file.empty()) folders.documents = documentsFolderFromUserDirs(smallFileText(file), folders.home);

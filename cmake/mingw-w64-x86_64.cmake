@@ -1,0 +1,18 @@
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 (the POSIX
+# threads flavour, whose libstdc++ has std::thread and std::mutex).
+# Executables are linked statically: they run with no DLL beside them.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(VORTABOOT_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${VORTABOOT_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VORTABOOT_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${VORTABOOT_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VORTABOOT_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

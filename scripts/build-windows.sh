@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs into build-windows/ with MinGW-w64:
+# vortaboot-cli.exe and the test programs, all linked statically.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+root=$(repo_root)
+install_missing_packages "$root/scripts/packages-windows.txt"
+configure_and_build "$root/build-windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "$@"
