@@ -55,7 +55,9 @@ foreign_dlls() {
 
 windows_zip() {
   install_missing_packages "$root/scripts/packages-windows.txt"
-  configure_package_build "$root/build-package-windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+  # The flags of scripts/build-windows.sh, so the compiler cache serves both.
+  configure_package_build "$root/build-package-windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
   local programs=(vortaboot-cli)
   # The window, where this build has one.
   cmake --build "$build" --target help | grep -q '^vortaboot:' && programs=(vortaboot "${programs[@]}")

@@ -15,11 +15,13 @@ case "${1:-}" in
     cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$root/build" --target vortaboot-sim
     build="$root/build-windows"
-    "$root/scripts/build-windows.sh" -DVORTABOOT_HOST_SIMULATOR="$root/build/src/sim/vortaboot-sim"
+    "$root/scripts/build-windows.sh" -DVORTABOOT_LINUX_BUILD="$root/build"
     export WINEPREFIX="$build/wine" WINEDEBUG=-all
-    wineboot -i >/dev/null 2>&1  # makes the prefix the first time; the tests then share it
-    wineserver -p                # one server for all the tests, ended below
+    # One server for all the tests (each would otherwise start its own),
+    # and the prefix made before they share it.
+    wineserver -p || true  # already running: a run before this one left it
     trap 'wineserver -k || true' EXIT
+    wineboot -i >/dev/null 2>&1
     ;;
   --sanitize)
     install_missing_packages

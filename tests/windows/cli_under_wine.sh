@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# vortaboot-cli.exe under Wine against the Linux vortaboot-sim: the simulator
+# plays the device on a pseudo-terminal, and COM5 of a Wine prefix of this
+# test's own stands for that terminal. Every job, as a user runs it.
+#   cli_under_wine.sh CLI.EXE LINUX-CLI LINUX-SIM WORK-FOLDER
+set -uo pipefail
+cli_exe=$1 linux_cli=$2 sim=$3 work=$4
+export WINEPREFIX="$work/wine" WINEDEBUG=-all
+readonly com=5
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+expect_status() {  # expected actual what
+  [ "$1" = "$2" ] || fail "$3: exit status $2, expected $1"
+}
+expect_in() {  # text file what
+  grep -qF -- "$1" "$2" || { fail "$3: no \"$1\" in:"; sed 's/^/    /' "$2" >&2; }
+}
+
+tmp=$(mktemp -d)
+sim_pid=
+stop_sim() {
+  [ -n "$sim_pid" ] || return 0
+  kill -TERM "$sim_pid" 2>/dev/null
+  wait "$sim_pid" 2>/dev/null
+  sim_pid=
+}
+cleanup() {
+  stop_sim
+  wineserver -k 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# Wine makes its COM devices when its server starts, from the prefix's
+# Ports key: the port is named there, then the server is restarted.
+start_sim() {
+  VORTABOOT_PORTS="$tmp/ports" "$sim" --com "$com" --settings "$tmp/settings.bin" \
+    --program "$tmp/program.bin" "$@" >"$tmp/sim.out" 2>"$tmp/sim.err" &
+  sim_pid=$!
+  local terminal= i
+  for i in $(seq 50); do
+    terminal=$(sed -n "s/^vortaboot-sim: COM$com -> //p" "$tmp/sim.out")
+    [ -n "$terminal" ] && break
+    sleep 0.1
+  done
+  [ -n "$terminal" ] || { fail "the simulator did not start: $(cat "$tmp/sim.err")"; return 1; }
+  wine reg add 'HKLM\Software\Wine\Ports' /v "COM$com" /d "$terminal" /f >/dev/null 2>&1
+  wineserver -k 2>/dev/null
+  wineserver -w
+  ln -sfn "$terminal" "$WINEPREFIX/dosdevices/com$com"
+}
+
+# Runs the Windows program; its output, with the Windows line ends made
+# plain, in $tmp/NAME.out and .err.
+cli() {  # NAME ARGUMENTS...
+  local name=$1 status; shift
+  timeout 120 wine "$cli_exe" "$@" >"$tmp/$name.out" 2>"$tmp/$name.err"
+  status=$?
+  sed -i 's/\r$//' "$tmp/$name.out" "$tmp/$name.err"
+  return $status
+}
+
+mkdir -p "$tmp/ports" "$tmp/Папка настроек"
+if [ ! -d "$WINEPREFIX" ]; then
+  mkdir -p "$work"
+  wineboot -i >/dev/null 2>&1 || { echo "FAIL: no Wine prefix could be made in $WINEPREFIX" >&2; exit 1; }
+fi
+rm -f "$WINEPREFIX"/dosdevices/com*
+
+# ports, and the three jobs with Cyrillic names and spaces in every path.
+start_sim --answer-after 3 || exit 1
+cli ports ports; expect_status 0 $? "ports"
+expect_in "COM$com" "$tmp/ports.out" "ports"
+
+cli read read-settings --port "$com" --dir "$tmp/Папка настроек" --wait 20
+expect_status 0 $? "read-settings"
+expect_in "Переподключите питание МК" "$tmp/read.err" "read-settings"
+saved=$(ls "$tmp/Папка настроек")
+[ "$(ls "$tmp/Папка настроек" | wc -l)" = 1 ] || fail "read-settings: expected one settings file, found: $saved"
+[ "$(cat "$tmp/read.out")" = "Настройки сохранены в файл $saved" ] || fail "read-settings said: $(cat "$tmp/read.out")"
+[ "$(stat -c %s "$tmp/Папка настроек/$saved")" = 4066 ] || fail "the settings file is not 4066 bytes"
+
+cli write write-settings "$tmp/Папка настроек/$saved" --port "$com" --wait 20
+expect_status 0 $? "write-settings"
+[ "$(cat "$tmp/write.out")" = "Настройки записаны в МК" ] || fail "write-settings said: $(cat "$tmp/write.out")"
+
+rom="$tmp/Прошивка 2 стр.rom"
+"$sim" --make-rom "$rom" --pages 2 >/dev/null
+cli load load-firmware "$rom" --port "$com" --wait 20 --trace
+expect_status 0 $? "load-firmware"
+[ "$(cat "$tmp/load.out")" = "Загрузка окончена. Производится сброс настроек. Через 10 секуд отключите МК от компьютера." ] ||
+  fail "load-firmware said: $(cat "$tmp/load.out")"
+expect_in "-> 06 F4 01 00 01 04" "$tmp/load.err" "--trace shows the Identify request"
+stop_sim
+cmp -s -n 2048 "$rom" <(tail -c +5 "$tmp/program.bin") || fail "page 0 of the device differs from the image"
+[ "$(stat -c %s "$tmp/program.bin")" = $((2 * (4 + 2048))) ] || fail "the device holds the wrong number of pages"
+
+# info prints what the Linux build prints.
+cli info info "$rom"; expect_status 0 $? "info"
+"$linux_cli" info "$rom" >"$tmp/info-linux.out" 2>&1
+diff "$tmp/info-linux.out" "$tmp/info.out" >&2 || fail "info differs from the Linux build's"
+
+# --wait runs out against a device that never answers.
+start_sim --answer-after 1000000 || exit 1
+started=$(date +%s)
+cli wait read-settings --port "$com" --dir "$tmp" --wait 1
+expect_status 3 $? "--wait 1"
+expect_in "Загрузчик не ответил за 1 с." "$tmp/wait.err" "--wait 1"
+[ $(($(date +%s) - started)) -lt 8 ] || fail "--wait 1 took $(($(date +%s) - started)) s"
+stop_sim
+
+# Ctrl+C between firmware pages: the page being sent is finished, no more follow.
+pages=40
+"$sim" --make-rom "$rom" --pages "$pages" >/dev/null
+rm -f "$tmp/program.bin"
+start_sim --pace 19200 || exit 1
+wine "$cli_exe" load-firmware "$rom" --port "$com" --wait 20 >"$tmp/stop.out" 2>"$tmp/stop.err" &
+cli_pid=$!
+for i in $(seq 200); do
+  grep -q "Загрузка прошивки... 10%" "$tmp/stop.err" && break
+  sleep 0.1
+done
+expect_in "Загрузка прошивки... 10%" "$tmp/stop.err" "load-firmware progress"
+kill -INT "$cli_pid"
+wait "$cli_pid"
+expect_status 130 $? "load-firmware after Ctrl+C"
+expect_in "повторное прерывание" "$tmp/stop.err" "the first Ctrl+C is noted"
+expect_in "Прервано." "$tmp/stop.err" "load-firmware after Ctrl+C"
+stop_sim
+programmed=$(($(stat -c %s "$tmp/program.bin" 2>/dev/null || echo 0) / (4 + 2048)))
+[ "$programmed" -ge 4 ] && [ "$programmed" -lt "$pages" ] ||
+  fail "after Ctrl+C the device holds $programmed of $pages pages"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all checks passed"
