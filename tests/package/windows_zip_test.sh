@@ -20,7 +20,7 @@ expect() {  # NAME COMMAND...
 
 (cd "$work" && cmake -E tar xf "$zip")
 folder="$work/vortaboot-$version-win64"
-for file in vortaboot-cli.exe README.md CHANGELOG.md LICENSE.txt; do
+for file in vortaboot.exe vortaboot-cli.exe README.md CHANGELOG.md LICENSE.txt; do
   expect "zip holds $file" test -s "$folder/$file"
 done
 expect "nothing outside its folder" test "$(ls "$work" | grep -cv '^wine$')" -eq 1
