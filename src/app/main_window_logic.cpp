@@ -91,9 +91,17 @@ void MainWindowLogic::bRS232Click() {
   });
 }
 
+// The folder is made before the device is asked for anything, so nobody
+// power-cycles a device for a file that has nowhere to go.
 void MainWindowLogic::bGetParamsClick() {
   runJob([this] {
-    operations::RunReadSettingsJob(jobEnvironment(), {".", environment_.localTime});
+    const std::filesystem::path folder = ChooseSettingsFolder(executableFolder(), environment_.settingsFolders);
+    const std::string problem = MakeSettingsFolder(folder);
+    if (!problem.empty()) {
+      jobHost_.showError(problem);
+      return;
+    }
+    operations::RunReadSettingsJob(jobEnvironment(), {folder, environment_.localTime});
   });
 }
 

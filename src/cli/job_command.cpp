@@ -77,7 +77,9 @@ void choosePort(link::TQV_RS& rs, const CommandLine& line, platform::PortProvide
 JobOutcome runJob(const CommandLine& line, const operations::JobEnvironment& environment, JobInput input) {
   switch (line.verb) {
     case Verb::ReadSettings:
-      return operations::RunReadSettingsJob(environment, {line.folder, operations::CurrentLocalTime});
+      // Absolute, so the closing message names exactly where the file went.
+      return operations::RunReadSettingsJob(environment, {std::filesystem::absolute(line.folder).lexically_normal(),
+                                                          operations::CurrentLocalTime});
     case Verb::LoadFirmware:
       return operations::RunLoadFirmwareJob(environment, std::move(*input.image));
     default:

@@ -7,6 +7,7 @@
 #include "cli/info_command.h"
 #include "cli/job_command.h"
 #include "platform/terminal.h"
+#include "version.h"
 
 using namespace vortaboot::cli;
 
@@ -18,7 +19,7 @@ int run(const CommandLine& line) {
       std::cout << HelpText();
       return kSuccess;
     case Verb::Version:
-      std::cout << "vortaboot-cli " VORTABOOT_VERSION "\n";
+      std::cout << "vortaboot-cli " << vortaboot::kVersion << "\n";
       return kSuccess;
     case Verb::Info:
       PrintFileInfo(line.file, std::cout);
