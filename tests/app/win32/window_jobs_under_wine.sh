@@ -60,12 +60,13 @@ left=$(cd "$folder" && ls -A | grep -vx -e vortaboot.exe -e vortaboot.ini)
 seconds=$((10#$(date +%S)))
 [ "$seconds" -le 30 ] || sleep $((61 - seconds))
 
-# Step 1: the settings file lands beside the program. While the closing box
-# is up the job still runs: buttons disabled, closing refused.
+# Step 1: the settings file lands beside the program, and the box names it
+# in full. While the box is up the job still runs: buttons disabled, closing
+# refused.
 probe click "$caption" bGetParams
 box=$(timeout 60 wine "$probe_exe" answer Information --hold | sed 's/\r$//')
 saved=$(cd "$folder" && ls -- *.pset 2>/dev/null)
-[ "$box" = "Настройки сохранены в файл $saved" ] || fail "step 1 said '$box'; files: $saved"
+[ "$box" = "Настройки сохранены в файл $(winepath -w "$folder/$saved")" ] || fail "step 1 said '$box'; files: $saved"
 [ -n "$saved" ] && [ "$(stat -c %s "$folder/$saved")" = 4066 ] || fail "step 1 left no settings file of 4066 bytes"
 [ "$(buttons_state)" = "$all_disabled" ] || fail "buttons during a job: $(buttons_state)"
 probe close "$caption"
@@ -77,7 +78,7 @@ kill -0 "$program_pid" 2>/dev/null || fail "the window closed while a job ran"
 probe click "$caption" bGetParams
 box=$(timeout 60 wine "$probe_exe" answer Information | sed 's/\r$//')
 second="${saved%.pset}_2.pset"
-[ "$box" = "Настройки сохранены в файл $second" ] || fail "the second read said '$box'"
+[ "$box" = "Настройки сохранены в файл $(winepath -w "$folder/$second")" ] || fail "the second read said '$box'"
 [ "$(cd "$folder" && ls -- *.pset | wc -l)" = 2 ] && [ -f "$folder/$second" ] ||
   fail "after two reads the folder holds: $(cd "$folder" && ls -- *.pset | tr '\n' ' ')"
 cmp -s "$folder/$saved" "$folder/$second" || fail "the two reads of one device differ"
