@@ -25,15 +25,20 @@ for option in "$@"; do
 done
 
 install_missing_packages
+# Only what the demo runs: the simulator and the command line, or the window
+# for --gui; scripts/test.sh builds the rest in the same folder.
+configure "$build" >/dev/null
 if $windows; then
   # The simulator runs on Linux; only the programs that talk to it are Windows ones.
-  configure_and_build "$build" >/dev/null
+  cmake --build "$build" --parallel "$(nproc)" --target vortaboot-sim
   install_missing_packages "$root/scripts/packages-windows.txt"
   cmake -S "$root" -B "$root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
   cmake --build "$root/build-windows" --parallel "$(nproc)" --target vortaboot-cli vortaboot
+elif $gui; then
+  cmake --build "$build" --parallel "$(nproc)" --target vortaboot-sim vortaboot
 else
-  configure_and_build "$build"
+  cmake --build "$build" --parallel "$(nproc)" --target vortaboot-sim vortaboot-cli
 fi
 
 sim="$build/src/sim/vortaboot-sim"

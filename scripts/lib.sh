@@ -26,9 +26,23 @@ install_missing_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 }
 
+# Compiles through ccache when it is there, so another build folder of the
+# same sources (a package, a headless build) reuses the objects.
+use_ccache() {
+  if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  fi
+}
+
+# configure BUILD_DIR [extra cmake arguments...]
+configure() {
+  local dir=$1; shift
+  use_ccache
+  cmake -S "$(repo_root)" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
 # configure_and_build BUILD_DIR [extra cmake arguments...]
 configure_and_build() {
-  local dir=$1; shift
-  cmake -S "$(repo_root)" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$dir" --parallel "$(nproc)"
+  configure "$@"
+  cmake --build "$1" --parallel "$(nproc)"
 }

@@ -10,10 +10,11 @@ root=$(repo_root)
 case "${1:-}" in
   --windows)
     install_missing_packages "$root/scripts/packages-windows.txt"
-    # The end-to-end test plays the device with the Linux simulator.
+    # The end-to-end tests play the device with the Linux simulator and compare
+    # with the Linux command line.
     install_missing_packages
     cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$root/build" --target vortaboot-sim
+    cmake --build "$root/build" --target vortaboot-sim vortaboot-cli
     build="$root/build-windows"
     "$root/scripts/build-windows.sh" -DVORTABOOT_LINUX_BUILD="$root/build"
     export WINEPREFIX="$build/wine" WINEDEBUG=-all

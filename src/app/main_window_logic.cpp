@@ -12,6 +12,7 @@
 #include "operations/read_settings_job.h"
 #include "operations/write_settings_job.h"
 #include "platform/journal_file.h"
+#include "version.h"
 
 namespace vortaboot::app {
 namespace {
@@ -94,9 +95,17 @@ void MainWindowLogic::bRS232Click() {
   });
 }
 
+// The folder is made before the device is asked for anything, so nobody
+// power-cycles a device for a file that has nowhere to go.
 void MainWindowLogic::bGetParamsClick() {
   runJob("read-settings", [this](const operations::JobEnvironment& environment) {
-    return operations::RunReadSettingsJob(environment, {".", environment_.localTime});
+    const std::filesystem::path folder = ChooseSettingsFolder(executableFolder(), environment_.settingsFolders);
+    const std::string problem = MakeSettingsFolder(folder);
+    if (!problem.empty()) {
+      jobHost_.showError(problem);
+      return operations::JobOutcome::Failed;
+    }
+    return operations::RunReadSettingsJob(environment, {folder, environment_.localTime});
   });
 }
 
@@ -118,7 +127,7 @@ void MainWindowLogic::runJob(const char* name, const Job& job) {
   setJobRunning(true);
   showingErrors([&] {
     operations::JobRecord record;
-    record.programVersion = VORTABOOT_VERSION;
+    record.programVersion = kVersion;
     record.job = name;
     record.portDevice = link_->PortNumber > 0 ? environment_.ports.deviceName(link_->PortNumber) : "";
     const operations::JournalTarget target{platform::JournalFile(),

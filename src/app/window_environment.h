@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/settings_folder.h"
 #include "operations/settings_file_name.h"
 #include "platform/clock.h"
 #include "platform/priority.h"
@@ -20,6 +21,7 @@ struct WindowEnvironment {
   std::filesystem::path configFallbackFolder;  // where the configuration goes when not beside the executable
   std::filesystem::path instanceLockFolder;
   std::function<operations::LocalDateTime()> localTime;  // names new settings files
+  SettingsFolders settingsFolders;                       // where new settings files go
 };
 
 }  // namespace vortaboot::app

@@ -11,6 +11,7 @@
 #include "operations/recording_host.h"
 #include "operations/write_settings_job.h"
 #include "platform/journal_file.h"
+#include "version.h"
 #include "platform/priority.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
@@ -106,7 +107,9 @@ bool JobSession::choosePort() {
 JobOutcome JobSession::runJob(Verb job, const operations::JobEnvironment& environment, JobInput& input) {
   switch (job) {
     case Verb::ReadSettings:
-      return operations::RunReadSettingsJob(environment, {line_.folder, operations::CurrentLocalTime});
+      // Absolute, so the closing message names exactly where the file went.
+      return operations::RunReadSettingsJob(environment, {std::filesystem::absolute(line_.folder).lexically_normal(),
+                                                          operations::CurrentLocalTime});
     case Verb::LoadFirmware:
       return operations::RunLoadFirmwareJob(environment, std::move(*input.image));
     default:
@@ -116,7 +119,7 @@ JobOutcome JobSession::runJob(Verb job, const operations::JobEnvironment& enviro
 
 int JobSession::run(Verb job, JobInput input, operations::JobRecord& record, bool printJson) {
   record = {};
-  record.programVersion = VORTABOOT_VERSION;
+  record.programVersion = kVersion;
   record.job = JobName(job);
   record.portDevice = ports_.deviceName(rs_.PortNumber);
   if (input.image) operations::RecordFile(record, input.file, input.image->FileBytes());

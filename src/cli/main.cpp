@@ -9,6 +9,7 @@
 #include "cli/journal_command.h"
 #include "platform/journal_file.h"
 #include "platform/terminal.h"
+#include "version.h"
 
 using namespace vortaboot::cli;
 
@@ -20,7 +21,7 @@ int run(const CommandLine& line) {
       std::cout << HelpText();
       return kSuccess;
     case Verb::Version:
-      std::cout << "vortaboot-cli " VORTABOOT_VERSION "\n";
+      std::cout << "vortaboot-cli " << vortaboot::kVersion << "\n";
       return kSuccess;
     case Verb::Info:
       PrintFileInfo(line.file, std::cout);

@@ -7,6 +7,7 @@
 #include "operations/job_messages.h"
 #include "operations/settings_file.h"
 #include "operations/new_settings_file.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::operations {
 namespace {
@@ -40,7 +41,7 @@ JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsF
   const auto fileBytes = ComposeSettingsFile(deviceVersion, settingsData);
   const std::string name = SaveNewSettingsFile(target.folder, target.localTime(), fileBytes);
   environment.host.fileUsed(target.folder / name, fileBytes);
-  environment.host.showInformation(message::kSettingsSaved + name);
+  environment.host.showInformation(message::kSettingsSaved + platform::Utf8Of(target.folder / name));
   return JobOutcome::Completed;
 }
 

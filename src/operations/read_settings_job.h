@@ -10,8 +10,10 @@
 
 namespace vortaboot::operations {
 
+// The information box names the file with `folder` in front: an absolute
+// folder tells the user exactly where the file went.
 struct SettingsFileTarget {
-  std::filesystem::path folder = ".";
+  std::filesystem::path folder;
   std::function<LocalDateTime()> localTime;
 };
 

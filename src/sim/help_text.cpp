@@ -6,8 +6,8 @@ std::string simHelpText() {
   return R"(vortaboot-sim: имитатор загрузчика устройства на псевдотерминале.
 
   vortaboot-sim [параметры]
-  vortaboot-sim --make-rom ФАЙЛ --pages N [--type T] [--version V] [--base АДРЕС]
-  vortaboot-sim --help
+  vortaboot-sim --make-rom ФАЙЛ --pages N [--type T] [--device-version V] [--base АДРЕС]
+  vortaboot-sim --help | --version
 
 Открывает псевдотерминал и делает его портом COMn: ссылка comN в папке портов
 ($VORTABOOT_PORTS, иначе ${XDG_CONFIG_HOME:-$HOME/.config}/vortaboot/ports)
@@ -30,7 +30,8 @@ std::string simHelpText() {
 
 Устройство:
   --type T          DeviceType в ответе Identify (по умолчанию 0x2A)
-  --version V       DeviceVersion (по умолчанию 0x0104)
+  --device-version V
+                    DeviceVersion (по умолчанию 0x0104)
   --answer-after N  первые N запросов Identify остаются без ответа, как у
                     ещё не включённого устройства
   --settings ФАЙЛ   область настроек, 4096 байт как есть: читается при запуске,
@@ -75,7 +76,7 @@ std::string simHelpText() {
 Образ прошивки:
   --make-rom ФАЙЛ   записать образ для этого устройства и завершиться:
                     N страниц по 2048 байт (страница k повторяет метку
-                    "page kkkk "), затем тип (--type), версия (--version) и
+                    "page kkkk "), затем тип (--type), версия (--device-version) и
                     адрес первой страницы (--base, 4 байта)
   --pages N         число страниц
   --base АДРЕС      по умолчанию 0x08004000

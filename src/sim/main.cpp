@@ -14,6 +14,7 @@
 #include "platform/pseudo_terminal.h"
 #include "platform/stop_signals.h"
 #include "sim/sim_options.h"
+#include "version.h"
 
 using namespace vortaboot::sim;
 
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
   try {
     if (options.help) {
       std::cout << simHelpText();
+    } else if (options.version) {
+      std::cout << "vortaboot-sim " << vortaboot::kVersion << "\n";
     } else if (options.makeRom) {
       writeRom(options);
     } else {

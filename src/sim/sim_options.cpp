@@ -1,6 +1,7 @@
 #include "sim/sim_options.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 #include "sim/option_values.h"
@@ -34,8 +35,8 @@ const std::map<std::string, Setter>& valueOptions() {
       {"--type", [](SimOptions& o, const std::string& v) {
          o.device.identity.deviceType = static_cast<std::uint8_t>(parseNumber("--type", v, 0xFF));
        }},
-      {"--version", [](SimOptions& o, const std::string& v) {
-         o.device.identity.deviceVersion = static_cast<std::uint16_t>(parseNumber("--version", v, 0xFFFF));
+      {"--device-version", [](SimOptions& o, const std::string& v) {
+         o.device.identity.deviceVersion = static_cast<std::uint16_t>(parseNumber("--device-version", v, 0xFFFF));
        }},
       {"--settings", [](SimOptions& o, const std::string& v) { o.settingsFile = v; }},
       {"--program", [](SimOptions& o, const std::string& v) { o.programFile = v; }},
@@ -62,9 +63,11 @@ void requireWholeRomRequest(const SimOptions& options, bool pagesGiven) {
   if (!pagesGiven) throw OptionError("--make-rom: укажите число страниц, --pages N");
 }
 
-bool asksForHelp(const std::vector<std::string>& arguments) {
+bool hasFlag(const std::vector<std::string>& arguments, std::initializer_list<const char*> names) {
   for (const auto& argument : arguments) {
-    if (argument == "--help" || argument == "-h") return true;
+    for (const char* name : names) {
+      if (argument == name) return true;
+    }
   }
   return false;
 }
@@ -73,8 +76,9 @@ bool asksForHelp(const std::vector<std::string>& arguments) {
 
 SimOptions parseSimOptions(const std::vector<std::string>& arguments) {
   SimOptions options;
-  options.help = asksForHelp(arguments);
-  if (options.help) return options;
+  options.help = hasFlag(arguments, {"--help", "-h"});
+  options.version = !options.help && hasFlag(arguments, {"--version"});
+  if (options.help || options.version) return options;
   bool pagesGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];

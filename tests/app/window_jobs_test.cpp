@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 
 #include "app/qt/progress_form.h"
 #include "operations/journal.h"
@@ -80,7 +81,8 @@ TEST_F(WindowJob, ReadSettingsSavesTheDeviceSettingsBesideTheProgram) {
   click("bGetParams");
 
   EXPECT_EQ(rig.dialogs.informations,
-            std::vector<std::string>{"Настройки сохранены в файл 2024_12_04_09_05.pset"});
+            std::vector<std::string>{"Настройки сохранены в файл " +
+                                     (rig.binFolder() / "2024_12_04_09_05.pset").string()});
   EXPECT_TRUE(progressShownAtBox);
   EXPECT_TRUE(portOpenAtBox);
   expectIdleAfterJob();
@@ -88,6 +90,35 @@ TEST_F(WindowJob, ReadSettingsSavesTheDeviceSettingsBesideTheProgram) {
   EXPECT_EQ(saved.deviceVersion, device.device.setup.identity.deviceVersion);
   const auto& space = device.device.settings.bytes;
   EXPECT_EQ(saved.settingsData, std::vector<std::uint8_t>(space.begin() + 32, space.end()));
+}
+
+// An installed copy may not write beside itself: the file goes to the user's
+// own folder, made on demand, and the box names it in full.
+TEST_F(WindowJob, ReadSettingsGoesToTheUsersFolderWhenTheProgramsFolderIsNotWritable) {
+  rig.binFolderWritable = false;
+  click("bGetParams");
+
+  const fs::path file = rig.perUserFolder() / "2024_12_04_09_05.pset";
+  EXPECT_EQ(rig.dialogs.informations, std::vector<std::string>{"Настройки сохранены в файл " + file.string()});
+  EXPECT_EQ(fs::file_size(file), 4066u);
+  EXPECT_FALSE(fs::exists(rig.binFolder() / "2024_12_04_09_05.pset"));
+  expectIdleAfterJob();
+}
+
+// A per-user folder that cannot be made is reported before the port opens,
+// so the user is never asked to power-cycle the device for nothing.
+TEST_F(WindowJob, ReadSettingsStopsBeforeThePortWhenTheFolderCannotBeMade) {
+  rig.binFolderWritable = false;
+  std::ofstream(rig.folder / "Documents") << "a file where the folder should be";
+  const auto opensBefore = rig.ports.opens.size();
+  click("bGetParams");
+
+  EXPECT_EQ(rig.ports.opens.size(), opensBefore);
+  ASSERT_EQ(rig.dialogs.errors.size(), 1u);
+  EXPECT_EQ(rig.dialogs.errors[0].rfind("Не удалось создать папку для файлов настроек " + rig.perUserFolder().string(), 0),
+            0u) << rig.dialogs.errors[0];
+  EXPECT_TRUE(rig.dialogs.informations.empty());
+  expectIdleAfterJob();
 }
 
 TEST_F(WindowJob, LoadFirmwareProgramsTheImageChosenInOpenDialog1) {
@@ -148,7 +179,8 @@ TEST_F(WindowJob, AnErrorTheJobLetsOutGoesToTheDefaultDisplayAfterItsCleanUp) {
 
   ASSERT_EQ(rig.dialogs.defaultErrors.size(), 1u);
   const std::string& shown = rig.dialogs.defaultErrors[0];
-  EXPECT_EQ(shown, "vortaboot|Не удалось записать файл настроек ./2024_12_04_09_05.pset: заняты все имена этой минуты до _999.");
+  EXPECT_EQ(shown, "vortaboot|Не удалось записать файл настроек " + (rig.binFolder() / "2024_12_04_09_05.pset").string() +
+                       ": заняты все имена этой минуты до _999.");
   EXPECT_EQ(shown.back(), '.');
   EXPECT_FALSE(progressShownAtBox);
   EXPECT_FALSE(portOpenAtBox);
@@ -172,7 +204,7 @@ TEST_F(WindowJob, EveryJobLeavesOneRecordInTheJournal) {
   const auto& read = journal.records[0];
   EXPECT_EQ(read.job, "read-settings");
   EXPECT_EQ(read.outcome, "completed");
-  EXPECT_EQ(read.message, "Настройки сохранены в файл 2024_12_04_09_05.pset");
+  EXPECT_EQ(read.message, "Настройки сохранены в файл " + (rig.binFolder() / "2024_12_04_09_05.pset").string());
   EXPECT_EQ(read.deviceVersion, device.device.setup.identity.deviceVersion);
   EXPECT_EQ(read.done, 127);
   EXPECT_EQ(read.fileSize, 4066u);

@@ -16,8 +16,11 @@ WindowRig::WindowRig(std::set<int> presentPorts, std::string executableName)
 WindowRig::~WindowRig() { std::filesystem::current_path(savedCurrentFolder_); }
 
 app::MainFormEnvironment WindowRig::environment() {
+  app::SettingsFolders settingsFolders{perUserFolder(), [this](const std::filesystem::path& candidate) {
+                                         return candidate != binFolder() || binFolderWritable;
+                                       }};
   return {ports,        clock,    priority, dialogs, executable(), fallbackFolder(), lockFolder(),
-          [] { return operations::LocalDateTime{2024, 12, 4, 9, 5}; }};
+          [] { return operations::LocalDateTime{2024, 12, 4, 9, 5}; }, std::move(settingsFolders)};
 }
 
 std::filesystem::path WindowRig::configFile() const {

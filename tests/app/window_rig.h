@@ -32,6 +32,12 @@ class WindowRig {
   std::filesystem::path configFile() const;
   std::filesystem::path fallbackFolder() const { return folder / "fallback"; }
   std::filesystem::path lockFolder() const { return folder / "locks"; }
+  // Where settings files go when the executable's folder is not writable;
+  // not made beforehand, as the window makes it on demand.
+  std::filesystem::path perUserFolder() const { return folder / "Documents" / "vortaboot"; }
+
+  // Stands for the permission test, which the root user would always pass.
+  bool binFolderWritable = true;
 
   TempFolder folder;
   VirtualClock clock{1000};

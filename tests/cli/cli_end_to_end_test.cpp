@@ -53,7 +53,7 @@ struct CliAgainstSim : ::testing::Test {
   }
   std::string makeRom(int pages, const std::string& version = "0x0104") {
     const auto rom = (folder / "image.rom").string();
-    EXPECT_EQ(RunToEnd(kSim, {"--make-rom", rom, "--pages", std::to_string(pages), "--version", version}).status, 0);
+    EXPECT_EQ(RunToEnd(kSim, {"--make-rom", rom, "--pages", std::to_string(pages), "--device-version", version}).status, 0);
     return rom;
   }
   // The port the simulator offers can be opened, so the job let it go.
@@ -77,7 +77,7 @@ TEST_F(CliAgainstSim, SettingsReadAndWrittenBackLeaveTheDeviceUnchanged) {
   ASSERT_EQ(read.status, 0) << read.errors;
   const auto files = settingsFiles();
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(read.output, "Настройки сохранены в файл " + files[0].filename().string() + "\n");
+  EXPECT_EQ(read.output, "Настройки сохранены в файл " + files[0].string() + "\n");
   EXPECT_NE(read.errors.find("Переподключите питание МК"), std::string::npos);
   EXPECT_EQ(std::filesystem::file_size(files[0]), 4066u);
 

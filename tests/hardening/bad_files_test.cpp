@@ -95,7 +95,7 @@ std::vector<BadFile> Cases() {
       {"TruncatedImage", F, [] { return Prefix(Firmware(2), 3000); }, 1, kTypeMismatch},
       {"ForeignFile", F, [] { return Bytes(4096, '#'); }, 1, kTypeMismatch},
       {"RefusedVersion", F, [] { return Firmware(1, 0x2A, 0x4100); }, 1,
-       "Программа не предназначена для данного устойства.", Device::Unchanged, {}, {"--version", "0x4100"}},
+       "Программа не предназначена для данного устойства.", Device::Unchanged, {}, {"--device-version", "0x4100"}},
 
       {"EmptySettings", S, [] { return Bytes{}; }, 2, kNoVersionWord},
       {"OneByteSettings", S, [] { return Bytes{0x04}; }, 2, kNoVersionWord},

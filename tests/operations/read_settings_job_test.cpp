@@ -41,7 +41,7 @@ TEST_F(ReadSettings, SavesBlocksOneToLastScrambledUnderTheDateAndTime) {
     EXPECT_TRUE(rig.portOpen());
   };
   EXPECT_EQ(run(), JobOutcome::Completed);
-  EXPECT_EQ(rig.host.informations, std::vector<std::string>{std::string("Настройки сохранены в файл ") + kName});
+  EXPECT_EQ(rig.host.informations, std::vector<std::string>{"Настройки сохранены в файл " + file().string()});
 
   const auto bytes = ReadFileBytes(file());
   ASSERT_TRUE(bytes);
@@ -105,9 +105,9 @@ TEST_F(ReadSettings, LaterReadsInTheSameMinuteTakeTheNextFreeNumber) {
   EXPECT_EQ(SettingsDataIn(folder / "2024_12_04_09_05_2.pset")[8], 0x5A);
   EXPECT_EQ(SettingsDataIn(folder / "2024_12_04_09_05_3.pset")[8], 0x6B);
   EXPECT_EQ(rig.host.informations,
-            (std::vector<std::string>{std::string("Настройки сохранены в файл ") + kName,
-                                      "Настройки сохранены в файл 2024_12_04_09_05_2.pset",
-                                      "Настройки сохранены в файл 2024_12_04_09_05_3.pset"}));
+            (std::vector<std::string>{"Настройки сохранены в файл " + (folder / kName).string(),
+                                      "Настройки сохранены в файл " + (folder / "2024_12_04_09_05_2.pset").string(),
+                                      "Настройки сохранены в файл " + (folder / "2024_12_04_09_05_3.pset").string()}));
 }
 
 // Whatever already has the name, a read-only file, a link or a folder,
@@ -130,7 +130,7 @@ TEST_F(ReadSettings, NothingInTheFolderIsReplacedOrWrittenThroughALink) {
   EXPECT_EQ(testing::ReadFileText(victim), "keep me");
   EXPECT_EQ(testing::ReadFileText(file()), "read-only older file");
   EXPECT_EQ(rig.host.informations,
-            std::vector<std::string>{"Настройки сохранены в файл 2024_12_04_09_05_4.pset"});
+            std::vector<std::string>{"Настройки сохранены в файл " + (folder / "2024_12_04_09_05_4.pset").string()});
   const auto& space = rig.boot().settings.bytes;
   EXPECT_EQ(SettingsDataIn(folder / "2024_12_04_09_05_4.pset"), Bytes(space.begin() + 32, space.end()));
   EXPECT_FALSE(fs::is_symlink(folder / "2024_12_04_09_05_4.pset"));

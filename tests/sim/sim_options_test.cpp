@@ -32,7 +32,7 @@ TEST(SimOptions, WithoutArgumentsServeAnEchoingDefaultDeviceOnCom1) {
 TEST(SimOptions, LineAndDeviceOptionsInBothSpellings) {
   const SimOptions options =
       parseSimOptions({"--com", "7", "--no-echo", "--pace=19200", "--answer-after", "3", "--type", "0x11",
-                       "--version=4660", "--settings", "s.bin", "--program=p.bin", "--log", "l.txt",
+                       "--device-version=4660", "--settings", "s.bin", "--program=p.bin", "--log", "l.txt",
                        "--reset-after-load"});
   EXPECT_EQ(options.comNumber, 7);
   EXPECT_FALSE(options.echo);
@@ -98,6 +98,18 @@ TEST(SimOptions, MakeRomTakesPagesBaseAndIdentity) {
 TEST(SimOptions, HelpWinsOverAnythingElse) {
   EXPECT_TRUE(parseSimOptions({"--bogus", "--help"}).help);
   EXPECT_TRUE(parseSimOptions({"-h"}).help);
+  EXPECT_FALSE(parseSimOptions({"--version", "--help"}).version);
+}
+
+// The program's own version is a flag; the device's is a value option of
+// another name, so neither can be taken for the other.
+TEST(SimOptions, ProgramVersionAndDeviceVersionAreApart) {
+  const SimOptions asked = parseSimOptions({"--com", "2", "--version"});
+  EXPECT_TRUE(asked.version);
+  const SimOptions device = parseSimOptions({"--device-version", "0x0200"});
+  EXPECT_FALSE(device.version);
+  EXPECT_EQ(device.device.identity.deviceVersion, 0x0200);
+  EXPECT_THROW(parseSimOptions({"--version=0x0200"}), OptionError);
 }
 
 TEST(SimOptions, RefusesWhatItCannotUse) {
@@ -111,7 +123,7 @@ TEST(SimOptions, RefusesWhatItCannotUse) {
            Case{{"--com", "0"}, "--com: номер порта от 1 до 32"},
            Case{{"--com", "33"}, "--com: ожидается число от 0 до 32, а не \"33\""},
            Case{{"--type", "256"}, "--type: ожидается число от 0 до 255, а не \"256\""},
-           Case{{"--version", "-1"}, "--version: ожидается число от 0 до 65535, а не \"-1\""},
+           Case{{"--device-version", "-1"}, "--device-version: ожидается число от 0 до 65535, а не \"-1\""},
            Case{{"--pace", "0"}, "--pace: скорость должна быть больше 0"},
            Case{{"--answer-after", "x"}, "--answer-after: ожидается число от 0 до 4294967295, а не \"x\""},
            Case{{"--fault", "melt@1"}, "--fault: неизвестный вид сбоя \"melt\""},

@@ -129,7 +129,7 @@ TEST_F(SimProgram, SettingsSavedByOneRunAreLoadedByTheNext) {
 }
 
 TEST_F(SimProgram, OptionsShapeTheDeviceOnTheLine) {
-  ASSERT_FALSE(start({"--type", "0x33", "--version", "0x0505", "--fault", "busy@code=5"}).empty());
+  ASSERT_FALSE(start({"--type", "0x33", "--device-version", "0x0505", "--fault", "busy@code=5"}).empty());
   auto rs = openLink(2);
   rs->Command(link::BootAddress, link::Identify);
   EXPECT_EQ(rs->ReadByte(), 0x33);

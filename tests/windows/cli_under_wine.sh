@@ -78,7 +78,9 @@ expect_status 0 $? "read-settings"
 expect_in "Переподключите питание МК" "$tmp/read.err" "read-settings"
 saved=$(ls "$tmp/Папка настроек")
 [ "$(ls "$tmp/Папка настроек" | wc -l)" = 1 ] || fail "read-settings: expected one settings file, found: $saved"
-[ "$(cat "$tmp/read.out")" = "Настройки сохранены в файл $saved" ] || fail "read-settings said: $(cat "$tmp/read.out")"
+# The message names the file in full, as Wine shows the folder: on drive Z:.
+saved_in_full="Z:$(printf '%s' "$tmp/Папка настроек/$saved" | tr '/' '\\')"
+[ "$(cat "$tmp/read.out")" = "Настройки сохранены в файл $saved_in_full" ] || fail "read-settings said: $(cat "$tmp/read.out")"
 [ "$(stat -c %s "$tmp/Папка настроек/$saved")" = 4066 ] || fail "the settings file is not 4066 bytes"
 
 cli write write-settings "$tmp/Папка настроек/$saved" --port "$com" --wait 20

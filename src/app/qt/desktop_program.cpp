@@ -28,7 +28,8 @@ std::filesystem::path namedApplication() {
 DesktopProgram::DesktopProgram()
     : ports_(platform::makeSystemPortProvider()),
       form_({*ports_, platform::systemClock(), platform::systemPriority(), dialogs_, namedApplication(),
-             FallbackConfigFolder(), platform::InstanceLockFolder(), operations::CurrentLocalTime}) {}
+             FallbackConfigFolder(), platform::InstanceLockFolder(), operations::CurrentLocalTime,
+             SystemSettingsFolders()}) {}
 
 }  // namespace vortaboot::app
 

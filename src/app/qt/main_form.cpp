@@ -23,7 +23,8 @@ TMainForm::TMainForm(MainFormEnvironment environment)
   host_ = std::make_unique<WindowHost>(*this, environment_.dialogs, FileDialogs{*OpenDialog1, *OpenDialog2});
   logic_ = std::make_unique<MainWindowLogic>(
       WindowEnvironment{environment_.ports, environment_.clock, environment_.priority, environment_.executablePath,
-                        environment_.configFallbackFolder, environment_.instanceLockFolder, environment_.localTime},
+                        environment_.configFallbackFolder, environment_.instanceLockFolder, environment_.localTime,
+                        environment_.settingsFolders},
       static_cast<MainWindowView&>(*this), *host_, *host_);
   connectButtons();
 }

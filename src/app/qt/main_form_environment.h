@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/qt/dialogs.h"
+#include "app/settings_folder.h"
 #include "operations/settings_file_name.h"
 #include "platform/clock.h"
 #include "platform/priority.h"
@@ -22,6 +23,7 @@ struct MainFormEnvironment {
   std::filesystem::path configFallbackFolder;  // where the configuration goes when not beside the executable
   std::filesystem::path instanceLockFolder;
   std::function<operations::LocalDateTime()> localTime;  // names new settings files
+  SettingsFolders settingsFolders;                       // where new settings files go
 };
 
 }  // namespace vortaboot::app

@@ -30,7 +30,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   auto ports = platform::makeSystemPortProvider();
   app::win32::TMainForm form({*ports, platform::systemClock(), platform::systemPriority(), platform::executablePath(),
                               app::FallbackConfigFolder(), platform::InstanceLockFolder(),
-                              operations::CurrentLocalTime});
+                              operations::CurrentLocalTime, app::SystemSettingsFolders()});
   if (!form.ShowAsOnlyInstance(showCommand)) return 0;
   return RunMessageLoop();
 }

@@ -39,35 +39,50 @@ readonly all_disabled="bRS232|visible,disabled bGetParams|visible,disabled bLoad
 
 mkdir -p "$tmp/ports"
 start_display_and_prefix
-start_sim --answer-after 3 || exit 1
+# Every attempt at the first ReadBlock is answered "busy": the first read
+# fails once the device has answered, the later ones go through.
+start_sim --answer-after 3 --fault busy@code=5:1 --fault busy@code=5:2 --fault busy@code=5:3 || exit 1
 printf '[RS232]\r\nPort=%d\r\n' "$com" >"$folder/vortaboot.ini"
 start_program
 probe list "$caption" >/dev/null || { fail "the window did not open"; finish; }
 
 # An error the job lets out goes to the default display, captioned with the
-# program's title: here the settings file cannot be made, since a folder has
-# its name (this minute's, or the next one's should the minute turn).
-for at in now "now + 1 minute"; do
-  mkdir -p "$folder/$(date -d "$at" +%Y_%m_%d_%H_%M).pset"
-done
+# program's title, and leaves no settings file behind.
 probe click "$caption" bGetParams
 box=$(timeout 60 wine "$probe_exe" answer vortaboot | sed 's/\r$//')
-[[ "$box" == "Не удалось записать файл настроек"*. ]] || fail "the default display said '$box'"
+[ "$box" = "Устройство занято. Возможно, оно находится в режиме местного управления." ] ||
+  fail "the default display said '$box'"
 buttons_become "$all_enabled" || fail "buttons after the failed job: $(buttons_state)"
-rmdir "$folder"/*.pset
+left=$(cd "$folder" && ls -A | grep -vx -e vortaboot.exe -e vortaboot.ini)
+[ -z "$left" ] || fail "the failed job left files: $left"
 
-# Step 1: the settings file lands beside the program. While the closing box
-# is up the job still runs: buttons disabled, closing refused.
+# Both reads below fall in one minute.
+seconds=$((10#$(date +%S)))
+[ "$seconds" -le 30 ] || sleep $((61 - seconds))
+
+# Step 1: the settings file lands beside the program, and the box names it
+# in full. While the box is up the job still runs: buttons disabled, closing
+# refused.
 probe click "$caption" bGetParams
 box=$(timeout 60 wine "$probe_exe" answer Information --hold | sed 's/\r$//')
 saved=$(cd "$folder" && ls -- *.pset 2>/dev/null)
-[ "$box" = "Настройки сохранены в файл $saved" ] || fail "step 1 said '$box'; files: $saved"
+[ "$box" = "Настройки сохранены в файл $(winepath -w "$folder/$saved")" ] || fail "step 1 said '$box'; files: $saved"
 [ -n "$saved" ] && [ "$(stat -c %s "$folder/$saved")" = 4066 ] || fail "step 1 left no settings file of 4066 bytes"
 [ "$(buttons_state)" = "$all_disabled" ] || fail "buttons during a job: $(buttons_state)"
 probe close "$caption"
 probe answer Information >/dev/null  # lets the held box go
 buttons_become "$all_enabled" || fail "buttons after the job: $(buttons_state)"
 kill -0 "$program_pid" 2>/dev/null || fail "the window closed while a job ran"
+
+# A second read in the same minute keeps the first file and takes the next name.
+probe click "$caption" bGetParams
+box=$(timeout 60 wine "$probe_exe" answer Information | sed 's/\r$//')
+second="${saved%.pset}_2.pset"
+[ "$box" = "Настройки сохранены в файл $(winepath -w "$folder/$second")" ] || fail "the second read said '$box'"
+[ "$(cd "$folder" && ls -- *.pset | wc -l)" = 2 ] && [ -f "$folder/$second" ] ||
+  fail "after two reads the folder holds: $(cd "$folder" && ls -- *.pset | tr '\n' ' ')"
+cmp -s "$folder/$saved" "$folder/$second" || fail "the two reads of one device differ"
+buttons_become "$all_enabled" || fail "buttons after the second read: $(buttons_state)"
 
 # Step 2: the firmware image chosen in the open dialog is programmed.
 rom="$tmp/Прошивка 2 стр.rom"
