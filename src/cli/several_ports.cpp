@@ -44,11 +44,13 @@ std::vector<int> portsToUse(const CommandLine& line, platform::PortProvider& por
   return line.ports;
 }
 
-// Each device's settings go to a folder of their own, DIR/COMn, so that
-// files saved in the same minute can never be taken for another device's.
+// Each device's settings go to a folder of their own, DIR/settings-COMn, so
+// that files saved in the same minute can never be taken for another
+// device's. Never DIR/COMn: Windows takes COM1 to COM9 as the ports
+// themselves wherever they stand in a path.
 std::filesystem::path folderFor(const CommandLine& line, int port) {
   if (line.verb != Verb::ReadSettings && line.verb != Verb::Upgrade) return line.folder;
-  const auto folder = line.folder / ("COM" + std::to_string(port));
+  const auto folder = line.folder / ("settings-COM" + std::to_string(port));
   std::error_code error;
   std::filesystem::create_directory(folder, error);
   if (!std::filesystem::is_directory(folder, error) || std::filesystem::is_symlink(folder, error)) {

@@ -277,7 +277,7 @@ TEST_F(Devices, SeveralPortsAtOnceEachInItsOwnWorkerWithASummary) {
   const auto saved = savedFiles();
   ASSERT_EQ(saved.size(), 4u) << "one .pset per device, none replacing another";
   for (int com = 1; com <= 4; ++com) {
-    EXPECT_EQ(saved[com - 1].parent_path().filename(), "COM" + std::to_string(com));
+    EXPECT_EQ(saved[com - 1].parent_path().filename(), "settings-COM" + std::to_string(com));
     EXPECT_NE(rows[com].find(saved[com - 1].string()), std::string::npos) << rows[com];
   }
   EXPECT_EQ(journalRecords().size(), 4u * 3 - 1) << "COM3 stopped after step 2";
