@@ -18,13 +18,8 @@ expect_in() {  # text file what
 }
 
 tmp=$(mktemp -d)
-sim_pid= second_sim_pid=
-stop_sim() {
-  [ -n "$sim_pid" ] || return 0
-  kill -TERM "$sim_pid" 2>/dev/null
-  wait "$sim_pid" 2>/dev/null
-  sim_pid=
-}
+source "$(dirname "$0")/wine_simulator.sh"
+second_sim_pid=
 stop_second_sim() {
   [ -n "$second_sim_pid" ] || return 0
   kill -TERM "$second_sim_pid" 2>/dev/null
@@ -41,17 +36,8 @@ trap cleanup EXIT
 
 # Wine makes its COM devices when its server starts, from the prefix's
 # Ports key: the port is named there, then the server is restarted.
-start_sim() {
-  VORTABOOT_PORTS="$tmp/ports" "$sim" --com "$com" --settings "$tmp/settings.bin" \
-    --program "$tmp/program.bin" "$@" >"$tmp/sim.out" 2>"$tmp/sim.err" &
-  sim_pid=$!
-  local terminal= i
-  for i in $(seq 50); do
-    terminal=$(sed -n "s/^vortaboot-sim: COM$com -> //p" "$tmp/sim.out")
-    [ -n "$terminal" ] && break
-    sleep 0.1
-  done
-  [ -n "$terminal" ] || { fail "the simulator did not start: $(cat "$tmp/sim.err")"; return 1; }
+name_port() {  # TERMINAL
+  local terminal=$1
   wine reg add 'HKLM\Software\Wine\Ports' /v "COM$com" /d "$terminal" /f >/dev/null 2>&1
   wineserver -k 2>/dev/null
   wineserver -w

@@ -10,19 +10,7 @@ program_exe=$1 probe_exe=$2 sim=$3 work=$4
 source "$(dirname "$0")/wine_window_rig.sh"
 readonly com=5
 
-start_sim() {
-  VORTABOOT_PORTS="$tmp/ports" "$sim" --com "$com" --settings "$tmp/settings.bin" \
-    --program "$tmp/program.bin" "$@" >"$tmp/sim.out" 2>"$tmp/sim.err" &
-  sim_pid=$!
-  local terminal= i
-  for i in $(seq 50); do
-    terminal=$(sed -n "s/^vortaboot-sim: COM$com -> //p" "$tmp/sim.out")
-    [ -n "$terminal" ] && break
-    sleep 0.1
-  done
-  [ -n "$terminal" ] || { fail "the simulator did not start: $(cat "$tmp/sim.err")"; return 1; }
-  set_ports "COM$com=$terminal"
-}
+name_port() { set_ports "COM$com=$1"; }
 
 buttons_state() { probe list "$caption" | awk -F'|' '$1 ~ /^b/ { print $1 "|" $6 }' | tr '\n' ' '; }
 # The buttons reach the state within ten seconds; false when they do not.

@@ -19,13 +19,8 @@ tmp=$(mktemp -d)
 folder="$tmp/Программа Vorta"
 mkdir -p "$folder"
 cp "$program_exe" "$folder/vortaboot.exe"
-xvfb_pid= program_pid= sim_pid=
-stop_sim() {
-  [ -n "$sim_pid" ] || return 0
-  kill -TERM "$sim_pid" 2>/dev/null
-  wait "$sim_pid" 2>/dev/null
-  sim_pid=
-}
+xvfb_pid= program_pid=
+source "$(dirname "${BASH_SOURCE[0]}")/../../windows/wine_simulator.sh"
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
   wineserver -k 2>/dev/null
