@@ -48,7 +48,7 @@ name_port() {  # TERMINAL
 # restarted by the next start_sim, which names both ports.
 start_second_sim() {
   VORTABOOT_PORTS="$tmp/ports" "$sim" --com 6 --settings "$tmp/settings6.bin" --program "$tmp/program6.bin" \
-    --answer-after 3 >"$tmp/sim6.out" 2>"$tmp/sim6.err" &
+    "$@" >"$tmp/sim6.out" 2>"$tmp/sim6.err" &
   second_sim_pid=$!
   local terminal= i
   for i in $(seq 50); do
@@ -127,7 +127,7 @@ python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); assert r["job"] 
 stop_sim
 
 # The same job on two ports at once, each in a worker process.
-start_second_sim || exit 1
+start_second_sim --answer-after 3 || exit 1
 start_sim --answer-after 3 || exit 1
 mkdir -p "$tmp/both"
 cli both read-settings --port "$com,6" --dir "$tmp/both" --wait 20
@@ -155,6 +155,34 @@ assert all(r["outcome"] == "completed" for r in records), records
 PYTHON
 cli journal journal --last 2 --json; expect_status 0 $? "journal"
 python3 -m json.tool "$tmp/journal.out" >/dev/null || fail "journal --json printed: $(cat "$tmp/journal.out")"
+
+# Ctrl+C reaches the parent alone, which passes it on to both workers
+# waiting for their devices.
+start_second_sim --answer-after 1000000 || exit 1
+start_sim --answer-after 1000000 || exit 1
+wine "$cli_exe" read-settings --port "$com,6" --dir "$tmp/both" >"$tmp/stop-both.out" 2>"$tmp/stop-both.err" &
+cli_pid=$!
+for i in $(seq 200); do
+  grep -q "\[COM$com\] Переподключите" "$tmp/stop-both.err" && grep -q "\[COM6\] Переподключите" "$tmp/stop-both.err" &&
+    break
+  sleep 0.1
+done
+kill -INT "$cli_pid"
+for i in $(seq 200); do
+  kill -0 "$cli_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$cli_pid" 2>/dev/null; then
+  fail "two ports: still running 20 s after Ctrl+C"
+  kill -KILL "$cli_pid"
+fi
+wait "$cli_pid"
+expect_status 1 $? "two ports after Ctrl+C"
+sed -i 's/\r$//' "$tmp/stop-both.out" "$tmp/stop-both.err"
+for port in "COM$com" COM6; do expect_in "[$port] Прервано." "$tmp/stop-both.err" "$port after Ctrl+C"; done
+expect_in "ошибка 130: Прервано." "$tmp/stop-both.out" "the summary after Ctrl+C"
+stop_sim
+stop_second_sim
 
 # --wait runs out against a device that never answers.
 start_sim --answer-after 1000000 || exit 1
