@@ -107,8 +107,8 @@ TEST_F(WriteSettings, FileReadFromTheDeviceWritesBackUnchangedAndRestoresWhatCha
 TEST(WriteSettingsVerified, ReadsBackTheBlocksOfTheWrittenRangesAndCatchesAByteNotKept) {
   // Range 3 of the default device is at 0xC0 (range 2 carries nothing); the
   // fault inverts the first byte the third StoreBuffer stores.
-  const sim::DeviceSetup corrupting{
-      .faults = {{sim::ReplyFault::CorruptStore, sim::CommandSelector::nthWithCode(link::StoreBuffer, 3)}}};
+  sim::DeviceSetup corrupting;
+  corrupting.faults = {{sim::ReplyFault::CorruptStore, sim::CommandSelector::nthWithCode(link::StoreBuffer, 3)}};
   struct Case {
     const char* name;
     sim::DeviceSetup setup;
