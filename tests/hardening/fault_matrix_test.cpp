@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/serial_port.h"
 #include "operations/settings_file.h"
@@ -332,6 +333,9 @@ TEST_F(JobBench, SecondStopSignalStopsAtOnceAndStillSaysHowFarItGot) {
   bench.startSim({"--pace", "19200"});
   const auto job = bench.startCli({"load-firmware", rom.string(), "--wait", "10"});
   ASSERT_TRUE(job->waitForError("Загрузка прошивки... 12%", 30s)) << job->errors();
+  // Well inside the second page (about 1.2 s on the paced line): a first
+  // stop that came before it began would end the load at the boundary.
+  std::this_thread::sleep_for(300ms);
   job->signal(SIGTERM);
   ASSERT_TRUE(job->waitForError("повторное прерывание", 2s)) << job->errors();
   job->signal(SIGHUP);
