@@ -143,14 +143,22 @@ DWORD Win32SerialPort::pauseBeforeRead() const {
   return static_cast<DWORD>(std::clamp<std::uint64_t>(restMs - 1, 1, kLongestPauseMs));
 }
 
-// Takes all that has arrived, waiting up to about a millisecond for the
-// first byte. While the rest of a frame outlasts a millisecond, sleeping it
+// Wine's driver returns from a read only when the buffer is full or the line
+// has been silent for the read's time-out, which would hold every frame's
+// last byte back by a millisecond. Asking for no more than the frame still
+// owes (one byte while no frame is under way) returns it as it arrives; a
+// Windows driver returns what has arrived either way.
+DWORD Win32SerialPort::bytesToAskFor() const {
+  return static_cast<DWORD>(std::clamp<std::size_t>(expected_, 1, received_.size()));
+}
+
+// Takes what has arrived of the frame under way, waiting up to about a
+// millisecond for the first byte. While the rest of a frame outlasts a millisecond, sleeping it
 // through first costs no time and wakes the process once for several bytes.
 bool Win32SerialPort::fillReceived() {
   if (expectedOutlastsAPause()) ::Sleep(pauseBeforeRead());
   DWORD got = 0;
-  lastReadGotBytes_ =
-      ::ReadFile(handle_, received_.data(), static_cast<DWORD>(received_.size()), &got, nullptr) && got > 0;
+  lastReadGotBytes_ = ::ReadFile(handle_, received_.data(), bytesToAskFor(), &got, nullptr) && got > 0;
   if (!lastReadGotBytes_) return false;
   receivedCount_ = got;
   receivedNext_ = 0;

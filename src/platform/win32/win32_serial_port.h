@@ -36,6 +36,7 @@ class Win32SerialPort : public SerialPort {
   bool fillReceived();
   bool expectedOutlastsAPause() const;
   DWORD pauseBeforeRead() const;
+  DWORD bytesToAskFor() const;
 
   HANDLE handle_;
   // Bytes taken from the driver but not yet handed out: one read call
