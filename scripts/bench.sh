@@ -18,8 +18,10 @@ configure_and_build "$root/build" >/dev/null
 bin=$root/build/src
 work=$(mktemp -d)
 sim_pid=
+sim_pids=()
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  for pid in "${sim_pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   [ -n "$windows" ] && wineserver -k >/dev/null 2>&1
   rm -rf "$work"
 }
@@ -106,6 +108,33 @@ measure read-settings read-settings --dir "$work/out"
 measure write-settings write-settings "$(ls "$work"/out/*.pset)"
 measure load-firmware load-firmware "$work/bench.rom"
 [ -z "$windows" ] || exit 0
+
+# The production line: 16 paced devices loaded at once, one worker process
+# each. The slowest port against the lone load above, and the CPU of the
+# whole program (the parent and its workers) as a share of one core.
+many() {
+  local count=16 ports=""
+  for com in $(seq "$count"); do
+    "$bin/sim/vortaboot-sim" --pace 19200 --com "$com" >"$work/sim$com.out" 2>&1 &
+    sim_pids+=($!)
+    ports+="${ports:+,}$com"
+  done
+  for com in $(seq "$count"); do
+    for _ in $(seq 100); do grep -q COM "$work/sim$com.out" && break; sleep 0.05; done
+  done
+  /usr/bin/time -f '%e %U %S %M' -o "$work/many.time" \
+    "$bin/cli/vortaboot-cli" load-firmware "$work/bench.rom" --port "$ports" --wait 30 >"$work/many.out" 2>/dev/null
+  for pid in "${sim_pids[@]}"; do kill "$pid"; wait "$pid" 2>/dev/null || true; done
+  sim_pids=()
+  read -r wall user sys rss <"$work/many.time"
+  local lone; lone=$(awk '{ print $1 }' "$work/load-firmware.time")
+  local slowest; slowest=$(awk '$1 ~ /^COM/ { for (i = 1; i < NF; i++) if ($(i + 1) == "с") t = $i; if (t > m) m = t } END { print m }' "$work/many.out")
+  local ok; ok=$(grep -c '^COM.*успех' "$work/many.out" || true)
+  echo
+  awk -v n="$count" -v ok="$ok" -v w="$wall" -v s="$slowest" -v l="$lone" -v u="$user" -v y="$sys" \
+    'BEGIN { printf "%d devices at once: %d succeeded; slowest port %.2f s, lone load %.2f s, ratio %.3f; whole run %.2f s; CPU of the program %.1f %% of one core\n", n, ok, s, l, s / l, w, 100 * (u + y) / w }'
+}
+many
 
 # The window, offscreen, with the simulated device on COM1 (without a port
 # it would stop at the "no free port" box): from launch to shown, and its

@@ -1,14 +1,18 @@
 #include "app/main_window_logic.h"
 
 #include <exception>
+#include <iostream>
 #include <system_error>
 
 #include "app/app_messages.h"
 #include "app/ini_fls.h"
 #include "operations/default_error_text.h"
+#include "operations/journalled_job.h"
 #include "operations/load_firmware_job.h"
 #include "operations/read_settings_job.h"
 #include "operations/write_settings_job.h"
+#include "platform/journal_file.h"
+#include "version.h"
 
 namespace vortaboot::app {
 namespace {
@@ -94,28 +98,42 @@ void MainWindowLogic::bRS232Click() {
 // The folder is made before the device is asked for anything, so nobody
 // power-cycles a device for a file that has nowhere to go.
 void MainWindowLogic::bGetParamsClick() {
-  runJob([this] {
+  runJob("read-settings", [this](const operations::JobEnvironment& environment) {
     const std::filesystem::path folder = ChooseSettingsFolder(executableFolder(), environment_.settingsFolders);
     const std::string problem = MakeSettingsFolder(folder);
     if (!problem.empty()) {
       jobHost_.showError(problem);
-      return;
+      return operations::JobOutcome::Failed;
     }
-    operations::RunReadSettingsJob(jobEnvironment(), {folder, environment_.localTime});
+    return operations::RunReadSettingsJob(environment, {folder, environment_.localTime});
   });
 }
 
 void MainWindowLogic::bLoadProgClick() {
-  runJob([this] { operations::RunLoadFirmwareJob(jobEnvironment()); });
+  runJob("load-firmware", [](const operations::JobEnvironment& environment) {
+    return operations::RunLoadFirmwareJob(environment);
+  });
 }
 
 void MainWindowLogic::bSetParamsClick() {
-  runJob([this] { operations::RunWriteSettingsJob(jobEnvironment()); });
+  runJob("write-settings", [](const operations::JobEnvironment& environment) {
+    return operations::RunWriteSettingsJob(environment);
+  });
 }
 
-void MainWindowLogic::runJob(const std::function<void()>& job) {
+// Each job leaves a record in the journal; one that cannot be written is
+// only a warning on standard error, never a failed job.
+void MainWindowLogic::runJob(const char* name, const Job& job) {
   setJobRunning(true);
-  showingErrors(job);
+  showingErrors([&] {
+    operations::JobRecord record;
+    record.programVersion = kVersion;
+    record.job = name;
+    record.portDevice = link_->PortNumber > 0 ? environment_.ports.deviceName(link_->PortNumber) : "";
+    const operations::JournalTarget target{platform::JournalFile(),
+                                           [](const std::string& warning) { std::cerr << warning << '\n'; }, {}};
+    operations::RunJournalled(jobEnvironment(), record, target, job);
+  });
   setJobRunning(false);
   if (closeAfterJob_) view_.closeWindow();
 }

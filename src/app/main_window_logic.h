@@ -54,7 +54,8 @@ class MainWindowLogic {
   void saveConfiguration();
   // Runs one job with the buttons disabled and closing refused; an error the
   // job lets out is shown once the job has cleaned up.
-  void runJob(const std::function<void()>& job);
+  using Job = std::function<operations::JobOutcome(const operations::JobEnvironment&)>;
+  void runJob(const char* name, const Job& job);
   void setJobRunning(bool running);
   // Runs a handler's work; an error it lets out goes to the default display.
   void showingErrors(const std::function<void()>& work);

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "cli/did_you_mean.h"
 #include "platform/utf8_path.h"
 
 namespace vortaboot::cli {
@@ -19,20 +20,91 @@ struct VerbRule {
 const std::map<std::string, VerbRule>& verbRules() {
   static const std::map<std::string, VerbRule> rules{
       {"ports", {Verb::Ports, false, {}}},
-      {"read-settings", {Verb::ReadSettings, false, {"--port", "--dir", "--wait", "--trace", "--line"}}},
-      {"load-firmware", {Verb::LoadFirmware, true, {"--port", "--wait", "--trace", "--line"}}},
-      {"write-settings", {Verb::WriteSettings, true, {"--port", "--wait", "--trace", "--line"}}},
+      {"read-settings",
+       {Verb::ReadSettings, false, {"--port", "--dir", "--wait", "--trace", "--line", "--json", "--quiet"}}},
+      {"load-firmware", {Verb::LoadFirmware, true, {"--port", "--wait", "--trace", "--line", "--json", "--quiet"}}},
+      {"write-settings",
+       {Verb::WriteSettings, true, {"--port", "--wait", "--trace", "--line", "--verify", "--json", "--quiet"}}},
+      {"upgrade", {Verb::Upgrade, true, {"--port", "--dir", "--wait", "--trace", "--line", "--json", "--quiet"}}},
       {"info", {Verb::Info, true, {}}},
+      {"journal", {Verb::Journal, false, {"--last", "--json"}}},
   };
   return rules;
 }
 
-int parsePort(const std::string& text) {
-  const bool digits = !text.empty() && text.size() <= 2 &&
-                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  const int port = digits ? std::stoi(text) : 0;
-  if (port < 1 || port > 32) throw UsageError("--port: ожидается номер COM-порта от 1 до 32, а не \"" + text + "\"");
+const std::set<std::string>& flagOptions() {
+  static const std::set<std::string> flags{"--trace", "--verify", "--json", "--quiet"};
+  return flags;
+}
+
+template <typename Names>
+std::vector<std::string> namesOf(const Names& names) {
+  std::vector<std::string> list;
+  for (const auto& name : names) {
+    if constexpr (requires { name.first; }) {
+      list.push_back(name.first);
+    } else {
+      list.push_back(name);
+    }
+  }
+  return list;
+}
+
+bool allDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "3" or "COM3" (any case).
+std::optional<int> comNumberIn(const std::string& text) {
+  std::string digits = text;
+  if (text.size() > 3 && (text[0] == 'C' || text[0] == 'c') && (text[1] == 'O' || text[1] == 'o') &&
+      (text[2] == 'M' || text[2] == 'm')) {
+    digits = text.substr(3);
+  }
+  if (!allDigits(digits) || digits.size() > 2) return std::nullopt;
+  const int port = std::stoi(digits);
+  if (port < 1 || port > 32) return std::nullopt;
   return port;
+}
+
+bool looksLikeDevicePath(const std::string& text) {
+  return text.find('/') != std::string::npos || text.find('\\') != std::string::npos;
+}
+
+int parsePort(const std::string& text) {
+  if (auto port = comNumberIn(text)) return *port;
+  throw UsageError("--port: ожидается номер COM-порта от 1 до 32 (3 или COM3), список (1,2,5), all или путь к "
+                   "устройству, а не \"" + text + "\"");
+}
+
+void applyPorts(CommandLine& line, const std::string& text) {
+  line.port.reset();
+  line.portDevice.clear();
+  line.ports.clear();
+  line.allPorts = false;
+  if (text == "all") {
+    line.allPorts = true;
+  } else if (text.find(',') != std::string::npos) {
+    std::set<int> seen;
+    for (std::size_t start = 0; start <= text.size();) {
+      const std::size_t comma = std::min(text.find(',', start), text.size());
+      const int port = parsePort(text.substr(start, comma - start));
+      if (!seen.insert(port).second) throw UsageError("--port: COM" + std::to_string(port) + " указан дважды");
+      line.ports.push_back(port);
+      start = comma + 1;
+    }
+  } else if (looksLikeDevicePath(text)) {
+    line.portDevice = text;
+  } else {
+    line.port = parsePort(text);
+  }
+}
+
+std::size_t parseCount(const std::string& text) {
+  if (!allDigits(text) || text.size() > 6 || std::stoul(text) == 0) {
+    throw UsageError("--last: ожидается число записей от 1, а не \"" + text + "\"");
+  }
+  return std::stoul(text);
 }
 
 double parseSeconds(const std::string& text) {
@@ -49,10 +121,12 @@ double parseSeconds(const std::string& text) {
 }
 
 // The kinds of line, as the link numbers them.
+constexpr std::pair<const char*, std::uint8_t> kLines[] = {{"rs485", 2}, {"rs485-no-echo", 1}, {"rs232", 0}};
+
 std::uint8_t parseLine(const std::string& text) {
-  if (text == "rs485") return 2;
-  if (text == "rs485-no-echo") return 1;
-  if (text == "rs232") return 0;
+  for (const auto& [name, portType] : kLines) {
+    if (text == name) return portType;
+  }
   throw UsageError("--line: ожидается rs485, rs485-no-echo или rs232, а не \"" + text + "\"");
 }
 
@@ -64,10 +138,25 @@ std::pair<std::string, std::optional<std::string>> splitOption(const std::string
 }
 
 void applyOption(CommandLine& line, const std::string& name, const std::string& value) {
-  if (name == "--port") line.port = parsePort(value);
+  if (name == "--port") applyPorts(line, value);
   if (name == "--dir") line.folder = platform::PathFromUtf8(value);
   if (name == "--wait") line.waitSeconds = parseSeconds(value);
   if (name == "--line") line.portType = parseLine(value);
+  if (name == "--last") line.last = parseCount(value);
+}
+
+void applyFlag(CommandLine& line, const std::string& name) {
+  if (name == "--trace") line.trace = true;
+  if (name == "--verify") line.verify = true;
+  if (name == "--json") line.json = true;
+  if (name == "--quiet") line.quiet = true;
+}
+
+[[noreturn]] void rejectOption(const std::string& name, const std::string& verb, const VerbRule& rule) {
+  std::set<std::string> known;
+  for (const auto& [other, otherRule] : verbRules()) known.insert(otherRule.options.begin(), otherRule.options.end());
+  if (known.count(name)) throw UsageError("параметр " + name + " не подходит к команде " + verb);
+  throw UsageError("неизвестный параметр " + name + DidYouMean(name, namesOf(rule.options)));
 }
 
 }  // namespace
@@ -75,6 +164,7 @@ void applyOption(CommandLine& line, const std::string& name, const std::string& 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   for (const auto& argument : arguments) {
+    if (argument == "--") break;
     if (argument == "--help" || argument == "-h") return line;
     if (argument == "--version") {
       line.verb = Verb::Version;
@@ -83,21 +173,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (arguments.empty()) throw UsageError("не указана команда");
   const auto rule = verbRules().find(arguments[0]);
-  if (rule == verbRules().end()) throw UsageError("неизвестная команда \"" + arguments[0] + "\"");
+  if (rule == verbRules().end()) {
+    throw UsageError("неизвестная команда \"" + arguments[0] + "\"" + DidYouMean(arguments[0], namesOf(verbRules())));
+  }
   line.verb = rule->second.verb;
+  line.verify = line.verb == Verb::Upgrade;
   std::vector<std::string> positional;
+  bool optionsEnded = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (arguments[i].rfind("--", 0) != 0) {
+    if (optionsEnded || arguments[i] == "-" || arguments[i].empty() || arguments[i][0] != '-') {
       positional.push_back(arguments[i]);
       continue;
     }
-    auto [name, value] = splitOption(arguments[i]);
-    if (!rule->second.options.count(name)) {
-      throw UsageError("параметр " + name + " не подходит к команде " + arguments[0]);
+    if (arguments[i] == "--") {
+      optionsEnded = true;
+      continue;
     }
-    if (name == "--trace") {
-      if (value) throw UsageError("--trace не принимает значения");
-      line.trace = true;
+    auto [name, value] = splitOption(arguments[i] == "-q" ? "--quiet" : arguments[i]);
+    if (!rule->second.options.count(name)) rejectOption(name, arguments[0], rule->second);
+    if (flagOptions().count(name)) {
+      if (value) throw UsageError(name + " не принимает значения");
+      applyFlag(line, name);
       continue;
     }
     if (!value) {
@@ -115,15 +211,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
+const char* LineName(std::uint8_t portType) {
+  for (const auto& [name, type] : kLines) {
+    if (type == portType) return name;
+  }
+  return "rs485";
+}
+
 std::string HelpText() {
   return R"(vortaboot-cli: обслуживание устройства через его загрузчик по последовательному порту.
 
 Использование:
   vortaboot-cli ports
-  vortaboot-cli read-settings [--port N] [--dir DIR] [--wait SEC] [--line KIND] [--trace]
-  vortaboot-cli load-firmware FILE [--port N] [--wait SEC] [--line KIND] [--trace]
-  vortaboot-cli write-settings FILE [--port N] [--wait SEC] [--line KIND] [--trace]
+  vortaboot-cli read-settings [--port P] [--dir DIR] [--wait SEC] [--line KIND] [--trace] [--json] [-q]
+  vortaboot-cli load-firmware FILE [--port P] [--wait SEC] [--line KIND] [--trace] [--json] [-q]
+  vortaboot-cli write-settings FILE [--port P] [--verify] [--wait SEC] [--line KIND] [--trace] [--json] [-q]
+  vortaboot-cli upgrade FILE [--port P] [--dir DIR] [--wait SEC] [--line KIND] [--trace] [--json] [-q]
   vortaboot-cli info FILE
+  vortaboot-cli journal [--last N] [--json]
   vortaboot-cli --help | --version
 
 Команды:
@@ -132,26 +237,41 @@ std::string HelpText() {
                   (имя занято: ГГГГ_ММ_ДД_ЧЧ_ММ_2.pset, _3, ...; файлы не заменяются).
   load-firmware   Шаг 2: загрузить прошивку FILE (.rom); после неё МК сбрасывает настройки.
   write-settings  Шаг 3: записать ранее сохранённые настройки FILE (.pset) в МК.
+  upgrade         Шаги 1, 2 и 3 подряд: сохранить настройки МК в новый .pset, загрузить
+                  прошивку FILE (.rom) и записать тот же .pset обратно с проверкой.
+                  Файл .pset остаётся; при сбое сказано, какой командой закончить.
   info            Показать содержимое файла прошивки (.rom) или настроек (.pset).
+  journal         Журнал выполненных работ таблицей (последние N, по умолчанию 20).
 
 Каждая команда работы с МК просит переподключить питание МК и ждёт ответа загрузчика.
 
 Параметры:
-  --port N    номер COM-порта (1..32); без него берётся порт с наименьшим номером.
+  --port P    COM-порт: номер 1..32 или COM3; путь к устройству (/dev/ttyUSB0,
+              /dev/serial/by-id/...), если ему сопоставлен COM-номер; список 1,2,5
+              или all (все порты из списка ports) - тогда работа идёт на всех портах
+              сразу, каждая в своём процессе, а в конце выводится сводная таблица.
+              Без параметра берётся порт с наименьшим номером.
   --dir DIR   папка для файла настроек (по умолчанию текущая).
   --wait SEC  ждать ответа загрузчика не дольше SEC секунд (по умолчанию без ограничения).
   --line KIND линия: rs485 (RS-485 с эхом, по умолчанию), rs485-no-echo (RS-485 без эха,
               например адаптер с автоматическим направлением, или RS-422), rs232.
+  --verify    после записи прочитать записанные блоки и сравнить (в upgrade всегда).
   --trace     выводить каждый отправленный (->) и принятый (<-) кадр в шестнадцатеричном виде.
+  --json      вместо итогового сообщения вывести в стандартный вывод запись журнала (JSON).
+  -q, --quiet без хода работы: только итог и ошибки.
+  --last N    journal: сколько последних записей показать.
+  --          дальше только файлы, даже если имя начинается с "-".
 
 Линия: 19200 бод, 8 бит данных, без чётности, 2 стоповых бита, без управления потоком.
 COM-номера: ссылки comN в папке $VORTABOOT_PORTS или ~/.config/vortaboot/ports,
 иначе порты USB, ACM и встроенные UART по порядку (см. README).
+Журнал: ${XDG_STATE_HOME:-~/.local/state}/vortaboot/journal.jsonl, по строке JSON на работу.
 
 Коды завершения:
   0    успех; итоговое сообщение выведено в стандартный вывод
   1    ошибка во время работы или порт не открылся (причина - в стандартном потоке
-       ошибок), либо итоговое сообщение не удалось вывести
+       ошибок), либо итоговое сообщение не удалось вывести; на нескольких портах -
+       хотя бы на одном порту работа не удалась
   2    ошибка в командной строке или в файле (порт не открывался)
   3    загрузчик не ответил за время --wait
   130  прервано Ctrl+C (SIGINT); 129 - SIGHUP (разрыв сеанса), 143 - SIGTERM.

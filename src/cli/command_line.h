@@ -10,15 +10,22 @@
 
 namespace vortaboot::cli {
 
-enum class Verb { Help, Version, Ports, ReadSettings, LoadFirmware, WriteSettings, Info };
+enum class Verb { Help, Version, Ports, ReadSettings, LoadFirmware, WriteSettings, Upgrade, Info, Journal };
 
 struct CommandLine {
   Verb verb = Verb::Help;
-  std::filesystem::path file;             // load-firmware, write-settings, info
-  std::optional<int> port;                // --port N
+  std::filesystem::path file;             // load-firmware, write-settings, upgrade, info
+  std::optional<int> port;                // --port N or COMN
+  std::string portDevice;                 // --port DEVICE-PATH
+  std::vector<int> ports;                 // --port N,M,...: the job on each at once
+  bool allPorts = false;                  // --port all
   std::filesystem::path folder = ".";     // --dir DIR
   std::optional<double> waitSeconds;      // --wait SEC
   bool trace = false;                     // --trace
+  bool verify = false;                    // --verify; always for upgrade
+  bool json = false;                      // --json
+  bool quiet = false;                     // -q, --quiet
+  std::size_t last = 20;                  // journal --last N
   std::uint8_t portType = 2;              // --line: 2 rs485, 1 rs485-no-echo, 0 rs232
 };
 
@@ -31,5 +38,8 @@ class UsageError : public std::runtime_error {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string HelpText();
+
+// The --line name of a port type.
+const char* LineName(std::uint8_t portType);
 
 }  // namespace vortaboot::cli

@@ -6,6 +6,8 @@
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
 #include "cli/job_command.h"
+#include "cli/journal_command.h"
+#include "platform/journal_file.h"
 #include "platform/terminal.h"
 #include "version.h"
 
@@ -24,6 +26,8 @@ int run(const CommandLine& line) {
     case Verb::Info:
       PrintFileInfo(line.file, std::cout);
       return kSuccess;
+    case Verb::Journal:
+      return PrintJournal(line, vortaboot::platform::JournalFile(), std::cout, std::cerr);
     case Verb::Ports:
       PrintPorts(*vortaboot::platform::makeSystemPortProvider(), std::cout);
       return kSuccess;

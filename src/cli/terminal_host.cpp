@@ -1,47 +1,44 @@
 #include "cli/terminal_host.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/stop_signals.h"
 
 namespace vortaboot::cli {
 
-// The progress window as lines on standard error: in place on a terminal,
-// otherwise one line per stage and per 10 % of progress.
+// The progress window as lines on standard error: redrawn in place on a
+// terminal, otherwise one line per stage and per 10 % of progress.
 class TerminalProgress : public operations::ProgressWindow {
  public:
-  TerminalProgress(TerminalHost& host) : host_(host), err_(host.err_) {}
-  ~TerminalProgress() override {
-    if (lineOpen_) err_ << '\n' << std::flush;
-  }
+  explicit TerminalProgress(TerminalHost& host) : host_(host) { host_.view_ = {}; }
+  ~TerminalProgress() override { host_.endProgressLine(); }
 
   void setLabel(const std::string& text) override {
-    if (text.empty() || text == label_) return;
-    label_ = text;
-    lastStep_ = 0;
+    auto& view = host_.view_;
+    if (text.empty() || text == view.phase) return;
+    host_.endProgressLine();
+    view.phase = text;
+    view.work.reset();
+    host_.phaseStart_ = host_.clock_.tickCount();
+    host_.lastStep_ = 0;
+    if (host_.options_.quiet) return;
     if (host_.options_.redrawProgress) {
-      if (lineOpen_) err_ << '\n';
-      draw();
+      host_.redraw();
     } else {
-      err_ << label_ << '\n' << std::flush;
+      host_.err_ << text << '\n' << std::flush;
     }
   }
 
   void setGaugeVisible(bool visible) override {
     gaugeVisible_ = visible;
-    if (host_.options_.redrawProgress && lineOpen_) draw();
+    host_.view_.percent = visible ? std::optional(percent_) : std::nullopt;
+    if (host_.options_.redrawProgress && host_.lineOpen_) host_.redraw();
   }
 
   void setGauge(int percent) override {
-    if (percent == percent_) return;
     percent_ = percent;
-    if (!gaugeVisible_) return;
-    if (host_.options_.redrawProgress) {
-      draw();
-    } else if (percent_ / 10 > lastStep_) {
-      lastStep_ = percent_ / 10;
-      err_ << label_ << ' ' << percent_ << "%\n" << std::flush;
-    }
+    if (gaugeVisible_) host_.view_.percent = percent;
   }
 
   void setCancelVisible(bool visible) override {
@@ -55,25 +52,9 @@ class TerminalProgress : public operations::ProgressWindow {
   bool cancelRequested() const override { return host_.cancelRequested(); }
 
  private:
-  void draw() {
-    std::string line = "\r\033[K" + label_;
-    if (gaugeVisible_) {
-      constexpr int kWidth = 30;
-      const int filled = percent_ * kWidth / 100;
-      line += " [" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
-              std::to_string(percent_) + "%";
-    }
-    err_ << line << std::flush;
-    lineOpen_ = true;
-  }
-
   TerminalHost& host_;
-  std::ostream& err_;
-  std::string label_;
   bool gaugeVisible_ = false;
-  int percent_ = -1;
-  int lastStep_ = 0;
-  bool lineOpen_ = false;
+  int percent_ = 0;
 };
 
 TerminalHost::TerminalHost(std::ostream& out, std::ostream& err, TerminalOptions options,
@@ -84,16 +65,62 @@ std::unique_ptr<operations::ProgressWindow> TerminalHost::createProgressWindow()
   return std::make_unique<TerminalProgress>(*this);
 }
 
-void TerminalHost::showError(const std::string& text) { err_ << text << '\n' << std::flush; }
+void TerminalHost::showError(const std::string& text) {
+  endProgressLine();
+  err_ << text << '\n' << std::flush;
+}
 
-void TerminalHost::showInformation(const std::string& text) { out_ << text << '\n' << std::flush; }
+void TerminalHost::showInformation(const std::string& text) {
+  endProgressLine();
+  (options_.informationToError ? err_ : out_) << text << '\n' << std::flush;
+}
+
+void TerminalHost::note(const std::string& text) {
+  if (options_.quiet) return;
+  endProgressLine();
+  err_ << text << '\n' << std::flush;
+}
+
+void TerminalHost::deviceIdentified(std::uint8_t type, std::uint16_t version) {
+  char text[64];
+  std::snprintf(text, sizeof text, "МК: тип 0x%02X, версия 0x%04X", type, version);
+  note(text);
+}
+
+void TerminalHost::workProgressed(const operations::WorkProgress& progress) {
+  view_.work = progress;
+  if (options_.quiet) return;
+  if (options_.redrawProgress) return redraw();
+  const int percent = view_.percent.value_or(0);
+  if (percent / 10 <= lastStep_) return;
+  lastStep_ = percent / 10;
+  view_.secondsInPhase = platform::elapsedSince(phaseStart_, clock_.tickCount()) / 1000.0;
+  // "phase N%" first, as logs have always had it; the details follow.
+  ProgressView details = view_;
+  details.phase.clear();
+  details.percent.reset();
+  err_ << view_.phase << ' ' << percent << '%' << ' ' << ProgressLine(details, 1000) << '\n' << std::flush;
+}
+
+void TerminalHost::redraw() {
+  view_.secondsInPhase = platform::elapsedSince(phaseStart_, clock_.tickCount()) / 1000.0;
+  err_ << "\r\033[K" << ProgressLine(view_, options_.columns) << std::flush;
+  lineOpen_ = true;
+}
+
+void TerminalHost::endProgressLine() {
+  if (!lineOpen_) return;
+  err_ << '\n' << std::flush;
+  lineOpen_ = false;
+}
 
 void TerminalHost::processMessages() {
   const int interrupts = platform::stopCount();
   if (interrupts >= 2) throw Interrupted();
   if (interrupts == 1 && !interruptNoticed_) {
     interruptNoticed_ = true;
-    err_ << "\nПрерывание: работа остановится, как только это будет возможно; "
+    endProgressLine();
+    err_ << "Прерывание: работа остановится, как только это будет возможно; "
             "повторное прерывание остановит её сразу.\n"
          << std::flush;
   }

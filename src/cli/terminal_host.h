@@ -8,6 +8,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "cli/progress_line.h"
 #include "operations/job_host.h"
 #include "platform/clock.h"
 #include "platform/link_ui.h"
@@ -22,8 +23,11 @@ class Interrupted : public std::runtime_error {
 
 struct TerminalOptions {
   bool redrawProgress = false;             // standard error is a terminal
+  int columns = 80;                        // its width
   std::filesystem::path file;              // the file the dialogs would ask for
   std::optional<double> waitSeconds;       // how long to wait for the boot loader
+  bool quiet = false;                      // no progress, only results and errors
+  bool informationToError = false;         // standard output is kept for --json
 };
 
 class TerminalHost : public operations::JobHost, public platform::LinkUi {
@@ -37,6 +41,13 @@ class TerminalHost : public operations::JobHost, public platform::LinkUi {
   std::optional<std::filesystem::path> chooseSettingsFile() override { return options_.file; }
   void processMessages() override;
   std::optional<int> choosePort(const std::vector<std::string>&, int) override { return std::nullopt; }
+  void deviceIdentified(std::uint8_t type, std::uint16_t version) override;
+  void workProgressed(const operations::WorkProgress& progress) override;
+
+  // The file the next job's dialog answers with.
+  void setFile(std::filesystem::path file) { options_.file = std::move(file); }
+  // A line of its own on standard error, unless quiet.
+  void note(const std::string& text);
 
   // True once the wait for the boot loader outlasted --wait.
   bool waitExpired() const { return waitExpired_; }
@@ -44,6 +55,8 @@ class TerminalHost : public operations::JobHost, public platform::LinkUi {
  private:
   friend class TerminalProgress;
   bool cancelRequested();
+  void endProgressLine();
+  void redraw();
 
   std::ostream& out_;
   std::ostream& err_;
@@ -52,6 +65,10 @@ class TerminalHost : public operations::JobHost, public platform::LinkUi {
   std::optional<std::uint32_t> waitStart_;  // set while the cancel button would be shown
   bool waitExpired_ = false;
   bool interruptNoticed_ = false;
+  bool lineOpen_ = false;                   // a progress line waits to be redrawn
+  ProgressView view_;
+  std::uint32_t phaseStart_ = 0;
+  int lastStep_ = 0;                        // tenths of progress printed when not redrawing
 };
 
 }  // namespace vortaboot::cli

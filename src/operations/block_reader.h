@@ -16,4 +16,7 @@ inline constexpr int kSettingsBlockSize = 32;
 // j·100/lastBlock after block j. A short reply is a link error.
 std::vector<std::uint8_t> ReadSettingsBlocks(link::TQV_RS& link, JobFrame& frame, int lastBlock);
 
+// The 32 bytes of one block.
+std::vector<std::uint8_t> ReadSettingsBlock(link::TQV_RS& link, std::uint16_t block);
+
 }  // namespace vortaboot::operations

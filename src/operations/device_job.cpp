@@ -80,8 +80,9 @@ void JobFrame::beginWorkPhase(const std::string& label, bool processMessagesBefo
   progress_->setCancelVisible(false);
 }
 
-void JobFrame::showProgress(long done, long total) {
-  progress_->setGauge(static_cast<int>(link::RoundHalfEven(100.0 * done / total)));
+void JobFrame::showProgress(const WorkProgress& progress) {
+  progress_->setGauge(static_cast<int>(link::RoundHalfEven(100.0 * progress.done / progress.total)));
+  environment_.host.workProgressed(progress);
 }
 
 }  // namespace vortaboot::operations

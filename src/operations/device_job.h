@@ -52,8 +52,9 @@ class JobFrame {
   JobOutcome stoppedOutcome() const { return portLost_ ? JobOutcome::Failed : JobOutcome::Cancelled; }
   // Gauge at 0 and shown, the cancel button hidden, `label` shown.
   void beginWorkPhase(const std::string& label, bool processMessagesBeforeHidingCancel);
-  // Percentage `done` of `total`, rounded half to even.
-  void showProgress(long done, long total);
+  // Percentage `done` of `total`, rounded half to even; the host hears the
+  // units and the bytes moved too.
+  void showProgress(const WorkProgress& progress);
 
   ProgressWindow& progress() { return *progress_; }
 

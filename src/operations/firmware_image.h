@@ -30,6 +30,8 @@ class FirmwareImage {
   std::uint16_t ImageVersion() const { return imageVersion_; }
   std::uint32_t ImageBase() const { return imageBase_; }
 
+  // The whole file, trailer included.
+  std::span<const std::uint8_t> FileBytes() const { return bytes_; }
   std::size_t Size() const { return bytes_.size(); }
   std::size_t PageCount() const { return bytes_.size() / kPageSize; }
   // ImageBase + 2048 * page, wrapping around at 2^32.

@@ -3,9 +3,11 @@
 // message boxes, the file choice and keeping the interface alive. The window,
 // the command line and the tests each provide one.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace vortaboot::operations {
@@ -21,6 +23,16 @@ class ProgressWindow {
   virtual bool cancelRequested() const = 0;              // CancelRequested
 };
 
+enum class WorkUnit { Page, Block, Range };
+
+// Where the work phase stands: `done` of `total` units, `bytes` moved so far.
+struct WorkProgress {
+  WorkUnit unit = WorkUnit::Block;
+  long done = 0;
+  long total = 0;
+  std::uint64_t bytes = 0;
+};
+
 class JobHost {
  public:
   virtual ~JobHost() = default;
@@ -32,6 +44,13 @@ class JobHost {
   virtual std::optional<std::filesystem::path> chooseFirmwareFile() = 0;
   virtual std::optional<std::filesystem::path> chooseSettingsFile() = 0;
   virtual void processMessages() = 0;
+
+  // What a job learns on its way, for hosts that report more than the
+  // progress window shows (the command line, the journal).
+  virtual void deviceIdentified(std::uint8_t /*type*/, std::uint16_t /*version*/) {}
+  virtual void workProgressed(const WorkProgress& /*progress*/) {}
+  // A file the job read in full, or saved.
+  virtual void fileUsed(const std::filesystem::path& /*file*/, std::span<const std::uint8_t> /*bytes*/) {}
 };
 
 }  // namespace vortaboot::operations

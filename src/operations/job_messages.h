@@ -37,5 +37,6 @@ inline constexpr const char* kWritingSettings = "Запись настроек..
 inline constexpr const char* kDeviceVersionMismatch = "Версия настроек не совпадает с версией устройства!";
 inline constexpr const char* kTableVersionMismatch = "Версия настроек не совпадает с версией прошивки!";
 inline constexpr const char* kSettingsWritten = "Настройки записаны в МК";
+inline constexpr const char* kVerifyingSettings = "Проверка записанных настроек...";
 
 }  // namespace vortaboot::operations::message

@@ -96,7 +96,8 @@ class FirmwareLoad {
         return JobOutcome::Failed;
       }
       pagesProgrammed_ = page + 1;
-      frame_.showProgress(static_cast<long>(page + 1), static_cast<long>(image.PageCount()));
+      frame_.showProgress({WorkUnit::Page, static_cast<long>(page + 1), static_cast<long>(image.PageCount()),
+                           (page + 1) * FirmwareImage::kPageSize});
     }
     return std::nullopt;
   }
@@ -110,6 +111,7 @@ class FirmwareLoad {
     frame_.progress().setLabel(message::kCheckingDevice);
     const std::uint8_t deviceType = link_.ReadByte();
     const std::uint16_t deviceVersion = link_.ReadWord();
+    environment_.host.deviceIdentified(deviceType, deviceVersion);
     if (deviceType != image.ImageType() || deviceVersion != image.ImageVersion()) {
       return message::kTypeMismatch;
     }
@@ -196,7 +198,9 @@ JobOutcome RunLoadFirmwareJob(const JobEnvironment& environment) {
   const auto file = environment.host.chooseFirmwareFile();
   if (!file) return JobOutcome::NoFile;
   try {
-    return RunLoadFirmwareJob(environment, LoadFirmwareFile(*file).image);
+    FirmwareImage image = LoadFirmwareFile(*file).image;
+    environment.host.fileUsed(*file, image.FileBytes());
+    return RunLoadFirmwareJob(environment, std::move(image));
   } catch (const FirmwareImageError& refusal) {
     environment.host.showError(refusal.what());
     return JobOutcome::Failed;

@@ -26,18 +26,21 @@ JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsF
   JobFrame frame(environment);
   if (!frame.start()) return JobOutcome::Failed;
   environment.host.processMessages();
+  std::uint8_t deviceType = 0;
   std::uint16_t deviceVersion = 0;
   const bool answered = frame.waitForBootLoader([&] {
-    environment.link.ReadByte();  // DeviceType: any device's settings can be saved
+    deviceType = environment.link.ReadByte();  // any device's settings can be saved
     deviceVersion = environment.link.ReadWord();
   });
   if (!answered) return frame.stoppedOutcome();
+  environment.host.deviceIdentified(deviceType, deviceVersion);
 
   frame.beginWorkPhase(message::kReadingSettings, true);
   environment.link.ReplyTimeout = kReadTimeoutMs;
   const auto settingsData = ReadSettingsBlocks(environment.link, frame, kLastBlock);
-  const std::string name =
-      SaveNewSettingsFile(target.folder, target.localTime(), ComposeSettingsFile(deviceVersion, settingsData));
+  const auto fileBytes = ComposeSettingsFile(deviceVersion, settingsData);
+  const std::string name = SaveNewSettingsFile(target.folder, target.localTime(), fileBytes);
+  environment.host.fileUsed(target.folder / name, fileBytes);
   environment.host.showInformation(message::kSettingsSaved + platform::Utf8Of(target.folder / name));
   return JobOutcome::Completed;
 }

@@ -11,6 +11,7 @@
 #include "operations/range_writes.h"
 #include "operations/settings_file.h"
 #include "operations/settings_file_error.h"
+#include "operations/settings_verify.h"
 
 namespace vortaboot::operations {
 namespace {
@@ -22,21 +23,27 @@ constexpr std::uint16_t kPieceSize = 32;
 
 class SettingsWrite {
  public:
-  SettingsWrite(const JobEnvironment& environment, std::optional<SettingsFile> settings)
-      : environment_(environment), link_(environment.link), frame_(environment), settings_(std::move(settings)) {}
+  SettingsWrite(const JobEnvironment& environment, std::optional<SettingsFile> settings, WriteSettingsOptions options)
+      : environment_(environment),
+        link_(environment.link),
+        frame_(environment),
+        settings_(std::move(settings)),
+        options_(options) {}
 
   JobOutcome run() {
     if (!frame_.start()) return JobOutcome::Failed;
     const bool answered = frame_.waitForBootLoader([this] {
-      link_.ReadByte();  // DeviceType: the version alone decides
+      deviceType_ = link_.ReadByte();  // the version alone decides
       deviceVersion_ = link_.ReadWord();
     });
     if (!answered) return frame_.stoppedOutcome();
+    environment_.host.deviceIdentified(deviceType_, deviceVersion_);
     try {
       if (!settings_) {
         const auto file = environment_.host.chooseSettingsFile();
         if (!file) return JobOutcome::NoFile;
         settings_ = LoadSettingsFile(*file);
+        environment_.host.fileUsed(*file, ComposeSettingsFile(settings_->deviceVersion, settings_->settingsData));
       }
       return write(*settings_);
     } catch (const SettingsFileError& error) {
@@ -58,15 +65,36 @@ class SettingsWrite {
     frame_.progress().setLabel(message::kWritingSettings);
     frame_.progress().setGauge(0);
     environment_.host.processMessages();
+    std::uint64_t bytesSent = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
       writeRange(plan[i], settings.settingsData);
-      frame_.showProgress(static_cast<long>(i + 1), static_cast<long>(plan.size()));
+      bytesSent += plan[i].byteCount;
+      frame_.showProgress({WorkUnit::Range, static_cast<long>(i + 1), static_cast<long>(plan.size()), bytesSent});
+    }
+    if (options_.verify) {
+      if (const auto mismatch = readBack(plan, settings.settingsData)) return refuse(MismatchMessage(*mismatch));
     }
     environment_.host.showInformation(message::kSettingsWritten);
     return JobOutcome::Completed;
   }
 
-  JobOutcome refuse(const char* text) {
+  // Only ReadBlock, which the job sent already for the table, is added.
+  std::optional<StoredMismatch> readBack(const std::vector<RangeWrite>& plan, const std::vector<std::uint8_t>& data) {
+    frame_.progress().setLabel(message::kVerifyingSettings);
+    frame_.progress().setGauge(0);
+    environment_.host.processMessages();
+    link_.ReplyTimeout = kReadTimeoutMs;
+    const auto blocks = BlocksHoldingWrites(plan);
+    BlockContents contents;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      contents[blocks[i]] = ReadSettingsBlock(link_, blocks[i]);
+      frame_.showProgress({WorkUnit::Block, static_cast<long>(i + 1), static_cast<long>(blocks.size()),
+                           (i + 1) * kSettingsBlockSize});
+    }
+    return FindStoredMismatch(plan, data, contents);
+  }
+
+  JobOutcome refuse(const std::string& text) {
     environment_.host.showError(text);
     return JobOutcome::Failed;
   }
@@ -97,17 +125,19 @@ class SettingsWrite {
   link::TQV_RS& link_;
   JobFrame frame_;
   std::optional<SettingsFile> settings_;
+  WriteSettingsOptions options_;
+  std::uint8_t deviceType_ = 0;
   std::uint16_t deviceVersion_ = 0;
 };
 
 }  // namespace
 
-JobOutcome RunWriteSettingsJob(const JobEnvironment& environment) {
-  return SettingsWrite(environment, std::nullopt).run();
+JobOutcome RunWriteSettingsJob(const JobEnvironment& environment, WriteSettingsOptions options) {
+  return SettingsWrite(environment, std::nullopt, options).run();
 }
 
-JobOutcome RunWriteSettingsJob(const JobEnvironment& environment, SettingsFile settings) {
-  return SettingsWrite(environment, std::move(settings)).run();
+JobOutcome RunWriteSettingsJob(const JobEnvironment& environment, SettingsFile settings, WriteSettingsOptions options) {
+  return SettingsWrite(environment, std::move(settings), options).run();
 }
 
 }  // namespace vortaboot::operations

@@ -1,5 +1,7 @@
 #include "sim/boot_device.h"
 
+#include <algorithm>
+#include <array>
 #include <span>
 
 #include "sim/command_code.h"
@@ -11,6 +13,8 @@ namespace {
 constexpr std::size_t kRangeArguments = 4;        // offset (word), length (word)
 constexpr std::size_t kPieceHeader = 4;           // piece index (word), byte count (word)
 constexpr std::size_t kLargestPiece = 32;
+constexpr std::array<std::uint8_t, 4> kResetMarker{0x00, 0x55, 0xFF, 0xAA};  // block 0, bytes 16 to 19
+constexpr std::size_t kResetMarkerOffset = 16;
 
 }  // namespace
 
@@ -26,6 +30,7 @@ Bytes BootDevice::handle(const Bytes& request) {
   if (fault && refusesCommand(*fault)) return damage(makeReply({}), *fault);
   const auto payload = carryOut(*parsed, number);
   if (!payload) return {};
+  if (fault == ReplyFault::CorruptStore) corruptStored(*parsed);
   Bytes reply = makeReply(*payload);
   return fault ? damage(std::move(reply), *fault) : reply;
 }
@@ -64,7 +69,7 @@ std::optional<Bytes> BootDevice::carryOut(const Request& request, const CommandN
     case StoreBuffer: return storeBuffer(arguments);
     case PageData: return pageData(arguments);
     case ProgramPage: return programPage(arguments, number);
-    case Finish: return arguments.empty() ? std::optional(Bytes{}) : std::nullopt;
+    case Finish: return finish(arguments);
     default: return std::nullopt;
   }
 }
@@ -112,6 +117,23 @@ std::optional<Bytes> BootDevice::programPage(const Bytes& arguments, const Comma
   const ProgramStatus status = programStatusFor(number);
   if (status.reportsSuccess()) program[longAt(arguments, 0)] = pageBuffer_.page();
   return Bytes{status.flags, status.resultCode};
+}
+
+std::optional<Bytes> BootDevice::finish(const Bytes& arguments) {
+  if (!arguments.empty()) return std::nullopt;
+  const bool marked = std::equal(kResetMarker.begin(), kResetMarker.end(), settings.bytes.begin() + kResetMarkerOffset);
+  if (setup.resetSettingsAfterLoad && marked) {
+    const SettingsSpace defaults = defaultSettings();
+    std::copy(defaults.bytes.begin() + SettingsSpace::kBlockSize, defaults.bytes.end(),
+              settings.bytes.begin() + SettingsSpace::kBlockSize);
+  }
+  return Bytes{};
+}
+
+void BootDevice::corruptStored(const Request& request) {
+  if (request.code != StoreBuffer || request.payload.size() != kRangeArguments) return;
+  const std::uint16_t offset = wordAt(request.payload, 0);
+  if (wordAt(request.payload, 2) > 0 && offset < SettingsSpace::kSize) settings.bytes[offset] ^= 0xFF;
 }
 
 }  // namespace vortaboot::sim

@@ -31,6 +31,9 @@ struct DeviceSetup {
   std::vector<FaultRule> faults;
   // Likewise; a ProgramPage no rule selects reports flags 0, result code 0.
   std::vector<ProgramStatusRule> programStatus;
+  // A Finish after block 0 was marked brings the settings past block 0 back
+  // to the defaults, as new firmware does when it first starts.
+  bool resetSettingsAfterLoad = false;
 };
 
 class BootDevice {
@@ -59,6 +62,8 @@ class BootDevice {
   std::optional<Bytes> storeBuffer(const Bytes& arguments);
   std::optional<Bytes> pageData(const Bytes& arguments);
   std::optional<Bytes> programPage(const Bytes& arguments, const CommandNumber& number);
+  std::optional<Bytes> finish(const Bytes& arguments);
+  void corruptStored(const Request& request);
 
   PageBuffer pageBuffer_;
   SettingsStaging staging_;

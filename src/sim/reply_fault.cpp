@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::uint8_t kLengthBelowShortest = 5;
 
-constexpr std::array<std::pair<std::string_view, ReplyFault>, 7> kNames{{
+constexpr std::array<std::pair<std::string_view, ReplyFault>, 8> kNames{{
     {"silent", ReplyFault::NoReply},
     {"checksum", ReplyFault::BadChecksum},
     {"header", ReplyFault::EmptyHeader},
@@ -16,6 +16,7 @@ constexpr std::array<std::pair<std::string_view, ReplyFault>, 7> kNames{{
     {"length", ReplyFault::ShortLength},
     {"truncated", ReplyFault::Truncated},
     {"short", ReplyFault::ShortPayload},
+    {"corrupt", ReplyFault::CorruptStore},
 }};
 
 Bytes withHalfThePayload(const Bytes& reply) {
@@ -53,6 +54,7 @@ Bytes damage(Bytes reply, ReplyFault fault) {
     case ReplyFault::ShortLength: reply[0] = kLengthBelowShortest; break;
     case ReplyFault::Truncated: reply.resize(reply.size() / 2); break;
     case ReplyFault::ShortPayload: reply = withHalfThePayload(reply); break;
+    case ReplyFault::CorruptStore: break;  // the reply is sound; the memory is not
   }
   return reply;
 }

@@ -17,6 +17,8 @@ enum class ReplyFault {
   ShortLength,    // the length byte says 5, the rest is sent unchanged
   Truncated,      // only the first half of the reply's bytes is sent
   ShortPayload,   // a well-formed reply carrying only half of its payload
+  CorruptStore,   // a StoreBuffer is answered as usual, but the first byte it
+                  // stores lands inverted, as by failing memory
 };
 
 struct FaultRule {

@@ -86,6 +86,10 @@ SimOptions parseSimOptions(const std::vector<std::string>& arguments) {
       options.echo = false;
       continue;
     }
+    if (argument == "--reset-after-load") {
+      options.device.resetSettingsAfterLoad = true;
+      continue;
+    }
     const std::string name = argument.substr(0, argument.find('='));
     const auto setter = valueOptions().find(name);
     if (setter == valueOptions().end()) throw OptionError("неизвестный параметр \"" + argument + "\"");

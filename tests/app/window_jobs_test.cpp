@@ -3,6 +3,7 @@
 // that the window is locked while a job runs.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <fstream>
 
@@ -16,6 +17,7 @@
 #include <fstream>
 
 #include "app/qt/progress_form.h"
+#include "operations/journal.h"
 #include "operations/settings_file.h"
 #include "sim/default_settings.h"
 #include "simulated_device.h"
@@ -184,6 +186,34 @@ TEST_F(WindowJob, AnErrorTheJobLetsOutGoesToTheDefaultDisplayAfterItsCleanUp) {
   EXPECT_FALSE(portOpenAtBox);
   EXPECT_TRUE(rig.dialogs.informations.empty());
   expectIdleAfterJob();
+}
+
+// Each job from the window leaves one record in the journal, whatever its end.
+TEST_F(WindowJob, EveryJobLeavesOneRecordInTheJournal) {
+  const fs::path state = rig.folder / "state";
+  const std::string previous = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+  click("bGetParams");
+  click("bLoadProg");  // no file chosen
+  rig.dialogs.settingsFile = rig.folder / "gone.pset";  // cannot be read
+  click("bSetParams");
+  ::setenv("XDG_STATE_HOME", previous.c_str(), 1);
+
+  const auto journal = operations::ReadJournal(state / "vortaboot" / "journal.jsonl", 10);
+  ASSERT_EQ(journal.records.size(), 3u);
+  const auto& read = journal.records[0];
+  EXPECT_EQ(read.job, "read-settings");
+  EXPECT_EQ(read.outcome, "completed");
+  EXPECT_EQ(read.message, "Настройки сохранены в файл " + (rig.binFolder() / "2024_12_04_09_05.pset").string());
+  EXPECT_EQ(read.deviceVersion, device.device.setup.identity.deviceVersion);
+  EXPECT_EQ(read.done, 127);
+  EXPECT_EQ(read.fileSize, 4066u);
+  EXPECT_EQ(read.exitStatus, std::nullopt) << "the window has no exit status";
+  EXPECT_EQ(journal.records[1].job, "load-firmware");
+  EXPECT_EQ(journal.records[1].outcome, "no-file");
+  EXPECT_EQ(journal.records[2].job, "write-settings");
+  EXPECT_EQ(journal.records[2].outcome, "failed");
+  EXPECT_EQ(journal.records[2].message.rfind("Не удалось прочитать файл настроек", 0), 0u) << journal.records[2].message;
 }
 
 // A stop signal closes the window as its close box does; a firmware load

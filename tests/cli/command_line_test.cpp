@@ -54,6 +54,17 @@ TEST(CommandLine, MistakesAreUsageErrors) {
       {"load-firmware", "a.rom", "--dir", "x"},
       {"info", "a.rom", "--port", "1"},
       {"ports", "--verbose"},
+      {"read-settings", "--verify"},
+      {"read-settings", "--port", "1,1"},
+      {"read-settings", "--port", "1,"},
+      {"read-settings", "--port", "1,33"},
+      {"read-settings", "--port", "COM"},
+      {"read-settings", "--json=yes"},
+      {"journal", "--last", "0"},
+      {"journal", "--last", "x"},
+      {"journal", "--port", "1"},
+      {"upgrade"},
+      {"read-settings", "-x"},
       {"read-settings", "--line", "rs422"},
       {"read-settings", "--line"},
       {"info", "a.rom", "--line", "rs232"},
@@ -65,10 +76,87 @@ TEST(CommandLine, MistakesAreUsageErrors) {
   }
 }
 
+TEST(CommandLine, PortIsANumberAComNameADevicePathAListOrAll) {
+  struct Case {
+    const char* text;
+    std::optional<int> port;
+    std::string device;
+    std::vector<int> ports;
+    bool all;
+  };
+  for (const auto& [text, port, device, ports, all] : {
+           Case{"7", 7, "", {}, false},
+           Case{"COM7", 7, "", {}, false},
+           Case{"com32", 32, "", {}, false},
+           Case{"/dev/serial/by-id/usb-FTDI-if00-port0", std::nullopt, "/dev/serial/by-id/usb-FTDI-if00-port0", {}, false},
+           Case{"1,2,5", std::nullopt, "", {1, 2, 5}, false},
+           Case{"COM3,4", std::nullopt, "", {3, 4}, false},
+           Case{"all", std::nullopt, "", {}, true},
+       }) {
+    const auto line = ParseCommandLine({"upgrade", "a.rom", "--port", text});
+    EXPECT_EQ(line.port, port) << text;
+    EXPECT_EQ(line.portDevice, device) << text;
+    EXPECT_EQ(line.ports, ports) << text;
+    EXPECT_EQ(line.allPorts, all) << text;
+  }
+  const auto last = ParseCommandLine({"read-settings", "--port", "1,2", "--port", "3"});
+  EXPECT_EQ(last.port, 3) << "the last --port counts";
+  EXPECT_TRUE(last.ports.empty());
+}
+
+TEST(CommandLine, FlagsBelongToTheirCommands) {
+  EXPECT_TRUE(ParseCommandLine({"upgrade", "a.rom"}).verify) << "upgrade always verifies";
+  EXPECT_FALSE(ParseCommandLine({"write-settings", "a.pset"}).verify);
+  EXPECT_TRUE(ParseCommandLine({"write-settings", "a.pset", "--verify"}).verify);
+  const auto quiet = ParseCommandLine({"load-firmware", "-q", "--json", "a.rom"});
+  EXPECT_TRUE(quiet.quiet);
+  EXPECT_TRUE(quiet.json);
+  EXPECT_EQ(ParseCommandLine({"journal", "--last", "5"}).last, 5u);
+  EXPECT_EQ(ParseCommandLine({"journal"}).last, 20u);
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  EXPECT_EQ(ParseCommandLine({"write-settings", "--", "--odd.pset"}).file, "--odd.pset");
+  EXPECT_EQ(ParseCommandLine({"write-settings", "--", "-q"}).file, "-q");
+  EXPECT_EQ(ParseCommandLine({"write-settings", "--", "--help"}).verb, Verb::WriteSettings);
+  EXPECT_FALSE(ParseCommandLine({"write-settings", "--", "-q"}).quiet);
+}
+
+TEST(CommandLine, SlipsGetASuggestion) {
+  struct Case {
+    Arguments arguments;
+    const char* suggestion;  // empty: none
+  };
+  for (const auto& [arguments, suggestion] : {
+           Case{{"upgarde", "a.rom"}, "upgrade"},
+           Case{{"jurnal"}, "journal"},
+           Case{{"write", "a.pset"}, "write-settings"},
+           Case{{"flash"}, ""},
+           Case{{"read-settings", "--dri", "x"}, "--dir"},
+           Case{{"write-settings", "a.pset", "--verfy"}, "--verify"},
+           Case{{"read-settings", "--wiat", "1"}, "--wait"},
+           Case{{"read-settings", "--xyzzy"}, ""},
+       }) {
+    try {
+      ParseCommandLine(arguments);
+      ADD_FAILURE() << arguments[0] << " was accepted";
+    } catch (const UsageError& error) {
+      const std::string message = error.what();
+      const std::string expected = std::string("возможно, имелось в виду ") + suggestion + "?";
+      if (*suggestion) {
+        EXPECT_NE(message.find(expected), std::string::npos) << message;
+      } else {
+        EXPECT_EQ(message.find("возможно"), std::string::npos) << message;
+      }
+    }
+  }
+}
+
 TEST(CommandLine, HelpNamesEveryCommandAndExitStatus) {
   const std::string help = HelpText();
-  for (const char* text : {"ports", "read-settings", "load-firmware", "write-settings", "info", "--port", "--dir",
-                           "--wait", "--trace", "--line", "rs485-no-echo", "130", "129", "143"}) {
+  for (const char* text : {"ports", "read-settings", "load-firmware", "write-settings", "upgrade", "info", "journal",
+                           "--port", "--dir", "--wait", "--trace", "--line", "rs485-no-echo", "--verify", "--json",
+                           "--quiet", "--last", "130", "129", "143"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
 }

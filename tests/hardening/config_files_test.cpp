@@ -187,7 +187,9 @@ TEST_F(ConfigFiles, OnlyARegularFileIsReadOrWritten) {
     EXPECT_EQ(fs::read_symlink(file), target);
   }
   EXPECT_TRUE(fs::is_fifo(pipe));
-  if (haveNode) EXPECT_TRUE(fs::is_character_file(node)) << "the device node was replaced";
+  if (haveNode) {
+    EXPECT_TRUE(fs::is_character_file(node)) << "the device node was replaced";
+  }
   std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(folder.path())) left.push_back(entry.path().filename());
   EXPECT_EQ(left.size(), haveNode ? 3u : 2u) << "a temporary file was left behind";

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <set>
 
 #include "job_rig.h"
 #include "link/boot_commands.h"
@@ -100,6 +102,57 @@ TEST_F(WriteSettings, FileReadFromTheDeviceWritesBackUnchangedAndRestoresWhatCha
   EXPECT_EQ(rig.host.informations.back(), "Настройки записаны в МК");
   EXPECT_TRUE(rig.boot().settings.bytes == original) << "every range rewritten with its own content";
   EXPECT_FALSE(rig.portOpen());
+}
+
+TEST(WriteSettingsVerified, ReadsBackTheBlocksOfTheWrittenRangesAndCatchesAByteNotKept) {
+  // Range 3 of the default device is at 0xC0 (range 2 carries nothing); the
+  // fault inverts the first byte the third StoreBuffer stores.
+  sim::DeviceSetup corrupting;
+  corrupting.faults = {{sim::ReplyFault::CorruptStore, sim::CommandSelector::nthWithCode(link::StoreBuffer, 3)}};
+  struct Case {
+    const char* name;
+    sim::DeviceSetup setup;
+    bool verify;
+    JobOutcome outcome;
+  };
+  for (const auto& [name, setup, verify, outcome] : {
+           Case{"sound memory, verified", {}, true, JobOutcome::Completed},
+           Case{"corrupted, verified", corrupting, true, JobOutcome::Failed},
+           Case{"corrupted, not verified", corrupting, false, JobOutcome::Completed},
+       }) {
+    testing::TempFolder folder;
+    JobRig rig(setup);
+    ASSERT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(), [] { return LocalDateTime{2025, 3, 5, 7, 0}; }}),
+              JobOutcome::Completed);
+    const std::size_t before = rig.requests().size();
+    const std::uint8_t kept = rig.boot().settings.bytes[0xC0];
+    rig.host.settingsFile = folder / "2025_03_05_07_00.pset";
+    EXPECT_EQ(RunWriteSettingsJob(rig.environment(), {.verify = verify}), outcome) << name;
+
+    auto codes = rig.codes();
+    codes.erase(codes.begin(), codes.begin() + static_cast<long>(before));
+    std::set<std::uint8_t> kinds(codes.begin(), codes.end());
+    EXPECT_EQ(kinds, (std::set<std::uint8_t>{link::Identify, link::ReadBlock, link::OpenRange, link::WriteBuffer,
+                                             link::StoreBuffer}))
+        << name << ": only commands the job sends anyway";
+    // The bytes carried of the default ranges lie in blocks 2-3, 6-7, 8-15,
+    // 18-20 and 32-63; the three table reads come first.
+    const long reads = std::count(codes.begin(), codes.end(), link::ReadBlock);
+    EXPECT_EQ(reads, verify ? 3 + 47 : 3) << name;
+    if (outcome == JobOutcome::Failed) {
+      const auto inverted = static_cast<std::uint8_t>(~kept);
+      char expected[200];
+      std::snprintf(expected, sizeof expected,
+                    "Проверка записи не прошла: диапазон 3 (смещение 0x00C0), байт 0 (смещение 0x00C0): "
+                    "записано 0x%02X, прочитано 0x%02X.",
+                    kept, inverted);
+      EXPECT_EQ(rig.host.errors, std::vector<std::string>{expected}) << name;
+      EXPECT_TRUE(rig.host.informations.size() == 1) << "only the read's closing message";
+    } else {
+      EXPECT_EQ(rig.host.informations.back(), "Настройки записаны в МК") << name;
+    }
+    EXPECT_FALSE(rig.portOpen()) << name;
+  }
 }
 
 struct RangeCase {

@@ -263,5 +263,34 @@ TEST(BootDevice, LeavesTheFirstPollsUnansweredAndStillCountsThem) {
   EXPECT_EQ(device.handle(request(1)), identity);
 }
 
+TEST(BootDevice, ACorruptStoreAnswersWellButInvertsTheFirstStoredByte) {
+  BootDevice device(withFaults({{ReplyFault::CorruptStore, CommandSelector::nthWithCode(7, 2)}}));
+  for (int round = 0; round < 2; ++round) {
+    device.handle(openRangeRequest(64, 4));
+    device.handle(writeBufferRequest(0, piece(4)));
+    EXPECT_EQ(device.handle(storeBufferRequest(64, 4)), reply({})) << round;
+    EXPECT_EQ(device.settings.bytes[64], round == 0 ? kMarked : static_cast<std::uint8_t>(~kMarked)) << round;
+    EXPECT_EQ(device.settings.bytes[65], kMarked) << round;
+  }
+}
+
+TEST(BootDevice, FinishAfterTheMarkerResetsTheSettingsOnlyWhenToldTo) {
+  const Bytes marker{0x00, 0x55, 0xFF, 0xAA};
+  for (bool resets : {false, true}) {
+    DeviceSetup setup;
+    setup.resetSettingsAfterLoad = resets;
+    BootDevice device(setup);
+    device.handle(writeBufferRequest(0, piece(32)));
+    device.handle(storeBufferRequest(64, 32));
+    EXPECT_EQ(device.handle(request(6)), reply({}));
+    EXPECT_EQ(device.settings.bytes[64], kMarked) << "no marker yet, nothing reset";
+    device.handle(writeBufferRequest(0, piece(16) + marker));
+    device.handle(storeBufferRequest(0, 20));
+    device.handle(request(6));
+    EXPECT_EQ(device.settings.bytes[64], resets ? defaultSettings().bytes[64] : kMarked) << resets;
+    EXPECT_EQ(device.settings.bytes[0], kMarked) << "block 0 keeps what was stored";
+  }
+}
+
 }  // namespace
 }  // namespace vortaboot::sim

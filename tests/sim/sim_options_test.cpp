@@ -26,12 +26,14 @@ TEST(SimOptions, WithoutArgumentsServeAnEchoingDefaultDeviceOnCom1) {
   EXPECT_EQ(options.device.identity.deviceType, 0x2A);
   EXPECT_EQ(options.device.identity.deviceVersion, 0x0104);
   EXPECT_EQ(options.device.silentPolls, 0u);
+  EXPECT_FALSE(options.device.resetSettingsAfterLoad);
 }
 
 TEST(SimOptions, LineAndDeviceOptionsInBothSpellings) {
   const SimOptions options =
       parseSimOptions({"--com", "7", "--no-echo", "--pace=19200", "--answer-after", "3", "--type", "0x11",
-                       "--device-version=4660", "--settings", "s.bin", "--program=p.bin", "--log", "l.txt"});
+                       "--device-version=4660", "--settings", "s.bin", "--program=p.bin", "--log", "l.txt",
+                       "--reset-after-load"});
   EXPECT_EQ(options.comNumber, 7);
   EXPECT_FALSE(options.echo);
   EXPECT_EQ(options.paceBaud, 19200u);
@@ -41,6 +43,7 @@ TEST(SimOptions, LineAndDeviceOptionsInBothSpellings) {
   EXPECT_EQ(options.settingsFile, "s.bin");
   EXPECT_EQ(options.programFile, "p.bin");
   EXPECT_EQ(options.logFile, "l.txt");
+  EXPECT_TRUE(options.device.resetSettingsAfterLoad);
 }
 
 TEST(SimOptions, FaultRulesKeepTheirOrderAndSelectors) {
@@ -63,7 +66,7 @@ TEST(SimOptions, EveryFaultKindHasItsName) {
   for (auto [name, fault] : {std::pair{"silent", ReplyFault::NoReply}, {"checksum", ReplyFault::BadChecksum},
                              {"header", ReplyFault::EmptyHeader}, {"busy", ReplyFault::Busy},
                              {"length", ReplyFault::ShortLength}, {"truncated", ReplyFault::Truncated},
-                             {"short", ReplyFault::ShortPayload}}) {
+                             {"short", ReplyFault::ShortPayload}, {"corrupt", ReplyFault::CorruptStore}}) {
     const auto options = parseSimOptions({"--fault", std::string(name) + "@1"});
     EXPECT_EQ(options.device.faults.at(0).fault, fault) << name;
   }

@@ -19,8 +19,16 @@ expect_in() {  # text file what
 
 tmp=$(mktemp -d)
 source "$(dirname "$0")/wine_simulator.sh"
+second_sim_pid=
+stop_second_sim() {
+  [ -n "$second_sim_pid" ] || return 0
+  kill -TERM "$second_sim_pid" 2>/dev/null
+  wait "$second_sim_pid" 2>/dev/null
+  second_sim_pid=
+}
 cleanup() {
   stop_sim
+  stop_second_sim
   wineserver -k 2>/dev/null
   rm -rf "$tmp"
 }
@@ -34,6 +42,23 @@ name_port() {  # TERMINAL
   wineserver -k 2>/dev/null
   wineserver -w
   ln -sfn "$terminal" "$WINEPREFIX/dosdevices/com$com"
+}
+
+# A second device on COM6, for jobs on several ports at once; the server is
+# restarted by the next start_sim, which names both ports.
+start_second_sim() {
+  VORTABOOT_PORTS="$tmp/ports" "$sim" --com 6 --settings "$tmp/settings6.bin" --program "$tmp/program6.bin" \
+    "$@" >"$tmp/sim6.out" 2>"$tmp/sim6.err" &
+  second_sim_pid=$!
+  local terminal= i
+  for i in $(seq 50); do
+    terminal=$(sed -n "s/^vortaboot-sim: COM6 -> //p" "$tmp/sim6.out")
+    [ -n "$terminal" ] && break
+    sleep 0.1
+  done
+  [ -n "$terminal" ] || { fail "the second simulator did not start: $(cat "$tmp/sim6.err")"; return 1; }
+  wine reg add 'HKLM\Software\Wine\Ports' /v COM6 /d "$terminal" /f >/dev/null 2>&1
+  ln -sfn "$terminal" "$WINEPREFIX/dosdevices/com6"
 }
 
 # Runs the Windows program; its output, with the Windows line ends made
@@ -52,6 +77,7 @@ if [ ! -d "$WINEPREFIX" ]; then
   wineboot -i >/dev/null 2>&1 || { echo "FAIL: no Wine prefix could be made in $WINEPREFIX" >&2; exit 1; }
 fi
 rm -f "$WINEPREFIX"/dosdevices/com*
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/vortaboot  # a journal of an earlier run
 
 # ports, and the three jobs with Cyrillic names and spaces in every path.
 start_sim --answer-after 3 || exit 1
@@ -87,6 +113,76 @@ cmp -s -n 2048 "$rom" <(tail -c +5 "$tmp/program.bin") || fail "page 0 of the de
 cli info info "$rom"; expect_status 0 $? "info"
 "$linux_cli" info "$rom" >"$tmp/info-linux.out" 2>&1
 diff "$tmp/info-linux.out" "$tmp/info.out" >&2 || fail "info differs from the Linux build's"
+
+# upgrade: the three steps in one command, the settings file kept, the
+# record printed as JSON on standard output.
+start_sim --answer-after 3 --reset-after-load || exit 1
+mkdir -p "$tmp/upgrade"
+cli upgrade upgrade "$rom" --port "$com" --dir "$tmp/upgrade" --wait 20 --json
+expect_status 0 $? "upgrade"
+for step in 1 2 3; do expect_in "Шаг $step из 3" "$tmp/upgrade.err" "upgrade"; done
+python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); assert r["job"] == "upgrade" and len(r["steps"]) == 3 and r["exit_status"] == 0' \
+  "$tmp/upgrade.out" || fail "upgrade --json printed: $(cat "$tmp/upgrade.out")"
+[ "$(ls "$tmp/upgrade" | wc -l)" = 1 ] || fail "upgrade kept no single settings file: $(ls "$tmp/upgrade")"
+stop_sim
+
+# The same job on two ports at once, each in a worker process.
+start_second_sim --answer-after 3 || exit 1
+start_sim --answer-after 3 || exit 1
+mkdir -p "$tmp/both"
+cli both read-settings --port "$com,6" --dir "$tmp/both" --wait 20
+expect_status 0 $? "read-settings on two ports"
+expect_in "[COM$com]" "$tmp/both.err" "lines from the worker on COM$com"
+expect_in "[COM6]" "$tmp/both.err" "lines from the worker on COM6"
+for port in "COM$com" COM6; do
+  grep -q "^$port .*успех" "$tmp/both.out" || fail "no success for $port in the summary: $(cat "$tmp/both.out")"
+  [ "$(ls "$tmp/both/settings-$port" 2>/dev/null | wc -l)" = 1 ] || fail "no settings file from $port"
+done
+stop_sim
+stop_second_sim
+
+# Every job above left one record in the journal under LOCALAPPDATA: read,
+# write, load, the upgrade's three steps, two reads at once.
+journal=$(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/vortaboot/journal.jsonl 2>/dev/null | head -1)
+[ -n "$journal" ] || fail "no journal under LOCALAPPDATA"
+python3 - "$journal" <<'PYTHON' || fail "the journal does not hold the records expected"
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+jobs = [r["job"] for r in records]
+assert jobs == ["read-settings", "write-settings", "load-firmware", "read-settings", "load-firmware",
+                "write-settings", "read-settings", "read-settings"], jobs
+assert all(r["outcome"] == "completed" for r in records), records
+PYTHON
+cli journal journal --last 2 --json; expect_status 0 $? "journal"
+python3 -m json.tool "$tmp/journal.out" >/dev/null || fail "journal --json printed: $(cat "$tmp/journal.out")"
+
+# Ctrl+C reaches the parent alone, which passes it on to both workers
+# waiting for their devices.
+start_second_sim --answer-after 1000000 || exit 1
+start_sim --answer-after 1000000 || exit 1
+wine "$cli_exe" read-settings --port "$com,6" --dir "$tmp/both" >"$tmp/stop-both.out" 2>"$tmp/stop-both.err" &
+cli_pid=$!
+for i in $(seq 200); do
+  grep -q "\[COM$com\] Переподключите" "$tmp/stop-both.err" && grep -q "\[COM6\] Переподключите" "$tmp/stop-both.err" &&
+    break
+  sleep 0.1
+done
+kill -INT "$cli_pid"
+for i in $(seq 200); do
+  kill -0 "$cli_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$cli_pid" 2>/dev/null; then
+  fail "two ports: still running 20 s after Ctrl+C"
+  kill -KILL "$cli_pid"
+fi
+wait "$cli_pid"
+expect_status 1 $? "two ports after Ctrl+C"
+sed -i 's/\r$//' "$tmp/stop-both.out" "$tmp/stop-both.err"
+for port in "COM$com" COM6; do expect_in "[$port] Прервано." "$tmp/stop-both.err" "$port after Ctrl+C"; done
+expect_in "ошибка 130: Прервано." "$tmp/stop-both.out" "the summary after Ctrl+C"
+stop_sim
+stop_second_sim
 
 # --wait runs out against a device that never answers.
 start_sim --answer-after 1000000 || exit 1

@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +9,12 @@
 namespace vortaboot::platform {
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+int StandardErrorColumns() {
+  struct winsize size {};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
 
 // /dev/null opened for reading only: writes to it fail with EBADF, as they
 // would on the closed stream, and the number stays taken.

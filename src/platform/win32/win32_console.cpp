@@ -27,6 +27,14 @@ void RestoreOutputCodePage() { ::SetConsoleOutputCP(originalOutputCodePage); }
 
 bool StandardErrorIsTerminal() { return EnableVirtualTerminal(::GetStdHandle(STD_ERROR_HANDLE)); }
 
+// The visible window's width: the buffer is often far wider, and a line as
+// long as the buffer would still wrap on screen.
+int StandardErrorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO information{};
+  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &information)) return 0;
+  return information.srWindow.Right - information.srWindow.Left + 1;
+}
+
 // A handle the program was started without is never handed to a file it
 // opens later, unlike a POSIX descriptor: writes to it simply fail.
 void HoldClosedStandardStreams() {}

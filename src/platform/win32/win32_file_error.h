@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "platform/file_problem.h"
 
 namespace vortaboot::platform::win32 {
@@ -21,6 +23,8 @@ class Handle {
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
   // Closes now; false when closing failed.
   bool close();
+  // Hands the handle on, to be closed by its new owner.
+  HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
 
  private:
   HANDLE handle_;

@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <thread>
 
 #include "platform/stop_signals.h"
+#include "platform/win32/win32_stop_event.h"
 
 namespace vortaboot::platform {
 namespace {
@@ -31,9 +33,22 @@ BOOL WINAPI NoteStop(DWORD event) {
   return TRUE;
 }
 
+// Started as a worker: each time the parent sets the event counts as one
+// Ctrl+C. The event exists only when a parent made it for this process.
+void WatchParentStops() {
+  const HANDLE event = ::OpenEventW(SYNCHRONIZE, FALSE, win32::StopEventName(::GetCurrentProcessId()).c_str());
+  if (event == nullptr) return;
+  std::thread([event] {
+    while (::WaitForSingleObject(event, INFINITE) == WAIT_OBJECT_0) NoteStop(CTRL_C_EVENT);
+  }).detach();
+}
+
 }  // namespace
 
-void catchStopSignals() { ::SetConsoleCtrlHandler(NoteStop, TRUE); }
+void catchStopSignals() {
+  ::SetConsoleCtrlHandler(NoteStop, TRUE);
+  WatchParentStops();
+}
 
 bool stopRequested() { return count.load() != 0; }
 

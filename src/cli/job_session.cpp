@@ -1,0 +1,185 @@
+#include "cli/job_session.h"
+
+#include <sstream>
+#include <system_error>
+
+#include "cli/exit_codes.h"
+#include "operations/journal.h"
+#include "operations/journalled_job.h"
+#include "operations/load_firmware_job.h"
+#include "operations/read_settings_job.h"
+#include "operations/recording_host.h"
+#include "operations/write_settings_job.h"
+#include "platform/journal_file.h"
+#include "version.h"
+#include "platform/priority.h"
+#include "platform/stop_signals.h"
+#include "platform/terminal.h"
+
+namespace vortaboot::cli {
+namespace {
+
+using operations::JobOutcome;
+
+TerminalOptions terminalOptions(const CommandLine& line) {
+  const int columns = platform::StandardErrorColumns();
+  return {.redrawProgress = platform::StandardErrorIsTerminal(),
+          .columns = columns > 0 ? columns : 80,
+          .file = line.file,
+          .waitSeconds = line.waitSeconds,
+          .quiet = line.quiet,
+          .informationToError = line.json || line.verb == Verb::Upgrade};
+}
+
+std::string availablePorts(const link::TQV_RS& rs, platform::PortProvider& ports) {
+  std::string list;
+  for (int n = 1; n <= link::TQV_RS::kPortCount; ++n) {
+    if (!rs.PortAvailable[n]) continue;
+    list += (list.empty() ? "" : ", ") + ("COM" + std::to_string(n)) + " (" + ports.deviceName(n) + ")";
+  }
+  return list.empty() ? "нет" : list;
+}
+
+// The COM number whose device is `path`, links followed on both sides;
+// nothing is opened to find out.
+std::optional<int> comNumberOfDevice(const std::string& path, platform::PortProvider& ports) {
+  std::error_code error;
+  const auto wanted = std::filesystem::canonical(path, error);
+  if (error) return std::nullopt;
+  for (int n = 1; n <= link::TQV_RS::kPortCount; ++n) {
+    const std::string device = ports.deviceName(n);
+    if (!device.empty() && std::filesystem::canonical(device, error) == wanted && !error) return n;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const char* JobName(Verb job) {
+  switch (job) {
+    case Verb::ReadSettings: return "read-settings";
+    case Verb::LoadFirmware: return "load-firmware";
+    case Verb::WriteSettings: return "write-settings";
+    case Verb::Upgrade: return "upgrade";
+    default: return "";
+  }
+}
+
+JobSession::JobSession(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
+                       std::ostream& err)
+    : line_(line),
+      ports_(ports),
+      out_(out),
+      err_(err),
+      clock_(platform::systemClock()),
+      host_(out, err, terminalOptions(line), clock_),
+      rs_({ports, clock_, platform::systemPriority(), host_}),
+      trace_(err) {
+  rs_.SetBaudRate(19200);
+  rs_.SetPortOpen(false);
+  rs_.SetPortType(line.portType);
+  rs_.ReplyTimeout = 100;
+  if (line.trace) rs_.setFrameObserver(&trace_);
+}
+
+// The port the user named must exist: on the command line an explicit
+// choice is never replaced by another port.
+bool JobSession::choosePort() {
+  std::optional<int> wanted = line_.port;
+  if (!line_.portDevice.empty()) {
+    wanted = comNumberOfDevice(line_.portDevice, ports_);
+    if (!wanted) {
+      throw UsageError("устройству " + line_.portDevice +
+                       " не сопоставлен COM-номер; доступные порты: " + availablePorts(rs_, ports_) +
+                       ". Сопоставьте его ссылкой comN в папке портов (см. README)");
+    }
+  }
+  if (wanted && !rs_.PortAvailable[*wanted]) {
+    throw UsageError("COM" + std::to_string(*wanted) + " недоступен; доступные порты: " +
+                     availablePorts(rs_, ports_));
+  }
+  if (wanted) rs_.PortNumber = *wanted;
+  if (rs_.PortNumber == 0) return false;  // "no free port" was shown already
+  host_.note("Порт: COM" + std::to_string(rs_.PortNumber) + " (" + ports_.deviceName(rs_.PortNumber) + ")");
+  return true;
+}
+
+JobOutcome JobSession::runJob(Verb job, const operations::JobEnvironment& environment, JobInput& input) {
+  switch (job) {
+    case Verb::ReadSettings:
+      // Absolute, so the closing message names exactly where the file went.
+      return operations::RunReadSettingsJob(environment, {std::filesystem::absolute(line_.folder).lexically_normal(),
+                                                          operations::CurrentLocalTime});
+    case Verb::LoadFirmware:
+      return operations::RunLoadFirmwareJob(environment, std::move(*input.image));
+    default:
+      return operations::RunWriteSettingsJob(environment, std::move(*input.settings), {.verify = line_.verify});
+  }
+}
+
+int JobSession::run(Verb job, JobInput input, operations::JobRecord& record, bool printJson) {
+  record = {};
+  record.programVersion = kVersion;
+  record.job = JobName(job);
+  record.portDevice = ports_.deviceName(rs_.PortNumber);
+  if (input.image) operations::RecordFile(record, input.file, input.image->FileBytes());
+  if (input.settings) {
+    operations::RecordFile(record, input.file,
+                           operations::ComposeSettingsFile(input.settings->deviceVersion, input.settings->settingsData));
+  }
+  host_.setFile(input.file);
+  int status = kJobFailed;
+  const operations::JournalTarget target{
+      platform::JournalFile(),
+      [this](const std::string& warning) { err_ << "Предупреждение: " << warning << '\n' << std::flush; },
+      [this, &status](operations::JobRecord& concluded) { status = conclude(concluded); }};
+  try {
+    operations::RunJournalled({rs_, host_, clock_}, record, target,
+                              [this, job, &input](const operations::JobEnvironment& environment) {
+                                return runJob(job, environment, input);
+                              });
+  } catch (const std::exception&) {
+    // Shown and journalled already.
+  }
+  if (printJson) out_ << operations::JournalLine(record) << std::flush;
+  return status;
+}
+
+// The exit status, with the outcomes the command line tells apart.
+int JobSession::conclude(operations::JobRecord& record) {
+  if (std::current_exception()) return concludeError(record);
+  if (record.outcome == "completed") return settle(record, kSuccess, "completed");
+  if (record.outcome == "failed") return settle(record, kJobFailed, "failed");
+  if (record.outcome == "no-file") return settle(record, kUsage, "no-file");
+  if (host_.waitExpired()) {
+    std::ostringstream text;
+    text << "Загрузчик не ответил за " << *line_.waitSeconds << " с.";
+    record.message = text.str();
+    host_.showError(record.message);
+    return settle(record, kWaitExpired, "wait-expired");
+  }
+  record.message = "Прервано.";
+  host_.showError(record.message);
+  return settle(record, platform::stopExitStatus(), "interrupted");
+}
+
+int JobSession::concludeError(operations::JobRecord& record) {
+  try {
+    throw;
+  } catch (const Interrupted&) {
+    record.message = "Прервано.";
+    host_.showError(record.message);
+    return settle(record, platform::stopExitStatus(), "interrupted");
+  } catch (const std::exception&) {
+    host_.showError(record.message);  // the error's text, as the window would show it
+    return settle(record, kJobFailed, "failed");
+  }
+}
+
+int JobSession::settle(operations::JobRecord& record, int status, const char* outcome) {
+  record.outcome = outcome;
+  record.exitStatus = status;
+  return status;
+}
+
+}  // namespace vortaboot::cli

@@ -1,0 +1,63 @@
+#pragma once
+// One port on the command line, set up once for one job or several in a
+// row: the terminal, the link, the trace; each job run is kept in the
+// journal and, with --json, printed as its record.
+
+#include <filesystem>
+#include <ostream>
+
+#include "cli/command_line.h"
+#include "cli/frame_trace.h"
+#include "cli/terminal_host.h"
+#include "link/qv_rs232.h"
+#include "operations/device_job.h"
+#include "operations/firmware_image.h"
+#include "operations/settings_file.h"
+#include "operations/job_record.h"
+#include "platform/serial_port.h"
+
+namespace vortaboot::cli {
+
+// What a job needs from files, read before the port is opened.
+struct JobInput {
+  std::filesystem::path file;
+  std::optional<operations::FirmwareImage> image;
+  std::optional<operations::SettingsFile> settings;
+};
+
+class JobSession {
+ public:
+  JobSession(const CommandLine& line, platform::PortProvider& ports, std::ostream& out, std::ostream& err);
+
+  // Picks the port the command line names (or the lowest available) and says
+  // which; throws UsageError for a port that is not there. False when no
+  // port is free at all (already reported).
+  bool choosePort();
+
+  // Runs `job` on what `input` holds, journals it, and returns the exit
+  // status; `record` receives what the journal got.
+  int run(Verb job, JobInput input, operations::JobRecord& record, bool printJson);
+
+  TerminalHost& host() { return host_; }
+  int portNumber() const { return rs_.PortNumber; }
+
+ private:
+  operations::JobOutcome runJob(Verb job, const operations::JobEnvironment& environment, JobInput& input);
+  int conclude(operations::JobRecord& record);
+  int concludeError(operations::JobRecord& record);
+  int settle(operations::JobRecord& record, int status, const char* outcome);
+
+  const CommandLine& line_;
+  platform::PortProvider& ports_;
+  std::ostream& out_;
+  std::ostream& err_;
+  platform::Clock& clock_;
+  TerminalHost host_;
+  link::TQV_RS rs_;
+  FrameTrace trace_;
+};
+
+// The journal's name for a job.
+const char* JobName(Verb job);
+
+}  // namespace vortaboot::cli

@@ -1,0 +1,37 @@
+#pragma once
+// One job as the journal keeps it, and as `--json` prints it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace vortaboot::operations {
+
+struct JobRecord {
+  std::string time;            // ISO 8601 with the offset from UTC, when the job started
+  std::string programVersion;
+  std::string job;             // "read-settings", "load-firmware", "write-settings"
+  std::optional<int> comNumber;
+  std::string portDevice;      // what the COM number stood for
+  std::optional<int> deviceType;
+  std::optional<int> deviceVersion;
+  std::string fileName;
+  std::optional<std::uint64_t> fileSize;
+  std::string fileSha256;
+  std::string unit;            // "page", "block", "range"; empty before the work phase
+  long done = 0;
+  long total = 0;
+  double durationSeconds = 0;
+  std::string outcome;         // "completed", "failed", "cancelled", "no-file", "interrupted", "wait-expired", "error"
+  std::string message;         // the closing or error message shown
+  std::optional<int> exitStatus;  // the command line's; absent for the window
+};
+
+nlohmann::json ToJson(const JobRecord& record);
+// Fields missing or of the wrong kind are left empty; never throws for a
+// JSON object.
+JobRecord JobRecordFromJson(const nlohmann::json& json);
+
+}  // namespace vortaboot::operations

@@ -1,0 +1,54 @@
+#include "operations/recording_host.h"
+
+#include "operations/sha256.h"
+
+namespace vortaboot::operations {
+
+const char* UnitName(WorkUnit unit) {
+  switch (unit) {
+    case WorkUnit::Page: return "page";
+    case WorkUnit::Block: return "block";
+    case WorkUnit::Range: return "range";
+  }
+  return "";
+}
+
+void RecordingHost::showError(const std::string& text) {
+  record_.message = text;
+  inner_.showError(text);
+}
+
+void RecordingHost::showInformation(const std::string& text) {
+  record_.message = text;
+  inner_.showInformation(text);
+}
+
+void RecordingHost::deviceIdentified(std::uint8_t type, std::uint16_t version) {
+  record_.deviceType = type;
+  record_.deviceVersion = version;
+  inner_.deviceIdentified(type, version);
+}
+
+// Pages and ranges are the work; blocks count only for a job that does
+// nothing else, so the blocks a write reads around its ranges do not hide them.
+void RecordingHost::workProgressed(const WorkProgress& progress) {
+  const bool mainWorkRecorded = record_.unit == UnitName(WorkUnit::Page) || record_.unit == UnitName(WorkUnit::Range);
+  if (progress.unit == WorkUnit::Block && mainWorkRecorded) return inner_.workProgressed(progress);
+  record_.unit = UnitName(progress.unit);
+  record_.done = progress.done;
+  record_.total = progress.total;
+  inner_.workProgressed(progress);
+}
+
+void RecordFile(JobRecord& record, const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+  record.fileName = file.string();
+  record.fileSize = bytes.size();
+  record.fileSha256 = Sha256Hex(bytes);
+}
+
+void RecordingHost::fileUsed(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+  RecordFile(record_, file, bytes);
+  inner_.fileUsed(file, bytes);
+}
+
+}  // namespace vortaboot::operations

@@ -1,0 +1,15 @@
+#pragma once
+// A worker has no console of its own to receive Ctrl+C from: its parent
+// asks it to stop through an event named after the worker's process id.
+
+#include <windows.h>
+
+#include <string>
+
+namespace vortaboot::platform::win32 {
+
+inline std::wstring StopEventName(DWORD processId) {
+  return L"Local\\vortaboot-stop-" + std::to_wstring(processId);
+}
+
+}  // namespace vortaboot::platform::win32

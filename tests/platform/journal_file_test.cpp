@@ -1,0 +1,78 @@
+#include "platform/journal_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/local_time.h"
+
+namespace vortaboot::platform {
+namespace {
+
+// Sets environment variables for one test and puts them back afterwards.
+class Environment {
+ public:
+  void set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~Environment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      it->second ? ::setenv(it->first.c_str(), it->second->c_str(), 1) : ::unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// "2026-12-11T17:30:05+03:00": digits where the pattern has 'd'.
+bool IsIso8601WithOffset(const std::string& text) {
+  const std::string pattern = "dddd-dd-ddTdd:dd:dd+dd:dd";
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool fits = pattern[i] == 'd' ? text[i] >= '0' && text[i] <= '9'
+                      : pattern[i] == '+' ? text[i] == '+' || text[i] == '-'
+                                          : text[i] == pattern[i];
+    if (!fits) return false;
+  }
+  return true;
+}
+
+TEST(JournalFile, LivesInTheStateFolder) {
+  struct Case {
+    const char* state;
+    const char* home;
+    const char* journal;
+  };
+  for (const auto& [state, home, journal] : {
+           Case{"/var/state", "/home/u", "/var/state/vortaboot/journal.jsonl"},
+           Case{nullptr, "/home/u", "/home/u/.local/state/vortaboot/journal.jsonl"},
+           Case{"relative/state", "/home/u", "/home/u/.local/state/vortaboot/journal.jsonl"},
+           Case{nullptr, nullptr, ""},
+       }) {
+    Environment environment;
+    environment.set("XDG_STATE_HOME", state);
+    environment.set("HOME", home);
+    EXPECT_EQ(JournalFile(), std::filesystem::path(journal)) << (state ? state : "-");
+  }
+}
+
+TEST(LocalTime, IsIso8601WithTheOffset) {
+  Environment environment;
+  for (const char* zone : {"UTC0", "MSK-3", "NST3:30"}) {
+    environment.set("TZ", zone);
+    ::tzset();
+    const std::string now = LocalTimeIso8601();
+    EXPECT_TRUE(IsIso8601WithOffset(now)) << now;
+    const std::string offset = now.substr(now.size() - 6);
+    EXPECT_EQ(offset, std::string(zone) == "UTC0" ? "+00:00" : std::string(zone) == "MSK-3" ? "+03:00" : "-03:30");
+  }
+  environment.set("TZ", nullptr);
+  ::tzset();
+}
+
+}  // namespace
+}  // namespace vortaboot::platform
