@@ -153,8 +153,9 @@ DWORD Win32SerialPort::bytesToAskFor() const {
 }
 
 // Takes what has arrived of the frame under way, waiting up to about a
-// millisecond for the first byte. While the rest of a frame outlasts a millisecond, sleeping it
-// through first costs no time and wakes the process once for several bytes.
+// millisecond for the first byte. While the rest of a frame outlasts a
+// millisecond, sleeping it through first costs no time and wakes the process
+// once for several bytes.
 bool Win32SerialPort::fillReceived() {
   if (expectedOutlastsAPause()) ::Sleep(pauseBeforeRead());
   DWORD got = 0;
