@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vortaboot::platform {
@@ -124,16 +125,42 @@ bool Win32SerialPort::expectedOutlastsAPause() const {
   return baudRate_ != 0 && expected_ * 10 * 1000 >= baudRate_ + 10 * 1000;
 }
 
-// Takes all that has arrived, waiting up to about a millisecond for the
-// first byte. While the rest of a frame outlasts a millisecond, sleeping it
-// through first costs no time and wakes the process once for several bytes.
+void Win32SerialPort::expectBytes(std::size_t count) {
+  expected_ = count;
+  lastReadGotBytes_ = true;
+}
+
+// Each read is a round trip to the system's server under Wine, so while the
+// rest of a frame is on its way the port sleeps through most of it at once
+// instead of a millisecond at a time. It wakes a millisecond before the last
+// byte can arrive (10 bits a byte at the least), and after a read that found
+// nothing it falls back to single milliseconds, so a stalled line is noticed
+// as soon as before. The stretch is bounded so the window stays responsive.
+DWORD Win32SerialPort::pauseBeforeRead() const {
+  constexpr std::uint64_t kLongestPauseMs = 25;
+  if (!lastReadGotBytes_) return 1;
+  const std::uint64_t restMs = static_cast<std::uint64_t>(expected_) * 10 * 1000 / baudRate_;
+  return static_cast<DWORD>(std::clamp<std::uint64_t>(restMs - 1, 1, kLongestPauseMs));
+}
+
+// Wine's driver returns from a read only when the buffer is full or the line
+// has been silent for the read's time-out, which would hold every frame's
+// last byte back by a millisecond. Asking for no more than the frame still
+// owes (one byte while no frame is under way) returns it as it arrives; a
+// Windows driver returns what has arrived either way.
+DWORD Win32SerialPort::bytesToAskFor() const {
+  return static_cast<DWORD>(std::clamp<std::size_t>(expected_, 1, received_.size()));
+}
+
+// Takes what has arrived of the frame under way, waiting up to about a
+// millisecond for the first byte. While the rest of a frame outlasts a
+// millisecond, sleeping it through first costs no time and wakes the process
+// once for several bytes.
 bool Win32SerialPort::fillReceived() {
-  if (expectedOutlastsAPause()) ::Sleep(1);
+  if (expectedOutlastsAPause()) ::Sleep(pauseBeforeRead());
   DWORD got = 0;
-  if (!::ReadFile(handle_, received_.data(), static_cast<DWORD>(received_.size()), &got, nullptr) ||
-      got == 0) {
-    return false;
-  }
+  lastReadGotBytes_ = ::ReadFile(handle_, received_.data(), bytesToAskFor(), &got, nullptr) && got > 0;
+  if (!lastReadGotBytes_) return false;
   receivedCount_ = got;
   receivedNext_ = 0;
   return true;

@@ -28,13 +28,15 @@ class Win32SerialPort : public SerialPort {
   bool purgeReceive() override;
   bool purgeTransmit() override;
   std::size_t readByte(std::uint8_t& byte) override;
-  void expectBytes(std::size_t count) override { expected_ = count; }
+  void expectBytes(std::size_t count) override;
   bool write(const std::uint8_t* data, std::size_t size) override;
 
  private:
   explicit Win32SerialPort(HANDLE handle);
   bool fillReceived();
   bool expectedOutlastsAPause() const;
+  DWORD pauseBeforeRead() const;
+  DWORD bytesToAskFor() const;
 
   HANDLE handle_;
   // Bytes taken from the driver but not yet handed out: one read call
@@ -43,6 +45,7 @@ class Win32SerialPort : public SerialPort {
   std::size_t receivedCount_ = 0;
   std::size_t receivedNext_ = 0;
   std::size_t expected_ = 0;  // bytes still to come of the frame being read
+  bool lastReadGotBytes_ = false;
   std::uint32_t baudRate_ = 0;
 };
 
