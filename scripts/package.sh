@@ -79,6 +79,7 @@ windows_zip() {
   done
   [ "${programs[0]}" = vortaboot ] || echo "note: this build has no window; the zip holds vortaboot-cli.exe only" >&2
   cp "$root/README.md" "$root/CHANGELOG.md" "$staging/$name/"
+  cp -r "$root/docs" "$staging/$name/"  # the README links to them
   cp "$root/LICENSE" "$staging/$name/LICENSE.txt"
   mkdir -p "$dist"
   rm -f "$dist/$name.zip"
