@@ -1,17 +1,16 @@
 #include "link/qv_bi.h"
 
+#include <span>
 #include <stdexcept>
 
 #include "link/link_error.h"
 #include "link/link_messages.h"
+#include "protocol/boot_protocol.h"
 
 namespace vortaboot::link {
 
 bool TQVBaseInterface::CheckReply() const {
-  const int length = RxBuffer[0];
-  unsigned sum = 0;
-  for (int i = 0; i < length; ++i) sum += RxBuffer[i];
-  return sum % 256 == 0;
+  return protocol::SumsToZero(std::span(RxBuffer.data(), RxBuffer[0]));
 }
 
 void TQVBaseInterface::BeginFrame() { TxLength = 1; }
@@ -20,10 +19,8 @@ void TQVBaseInterface::FinishFrame() {
   if (TxLength < 1 || TxLength > kMaxFrame - 1) {
     throw std::logic_error("frame does not fit in 256 bytes");
   }
-  TxBuffer[0] = static_cast<std::uint8_t>((TxLength + 1) % 256);
-  unsigned sum = 0;
-  for (int i = 0; i < TxLength; ++i) sum += TxBuffer[i];
-  TxBuffer[TxLength] = static_cast<std::uint8_t>((256 - sum % 256) % 256);
+  TxBuffer[0] = protocol::LengthByte(static_cast<std::size_t>(TxLength) + 1);
+  TxBuffer[TxLength] = protocol::Checksum(std::span(TxBuffer.data(), static_cast<std::size_t>(TxLength)));
 }
 
 void TQVBaseInterface::AddByte(std::uint8_t value) {
@@ -49,7 +46,7 @@ void TQVBaseInterface::AddInteger(std::uint32_t value) {
 
 // The payload of a received frame ends before its checksum byte.
 void TQVBaseInterface::RequireReceived(int count) const {
-  const int frameLength = RxBuffer[0] == 0 ? kMaxFrame : RxBuffer[0];
+  const int frameLength = static_cast<int>(protocol::FrameLength(RxBuffer[0]));
   if (RxPosition < 0 || RxPosition + count > frameLength - 1) {
     throw LinkError(message::kShortReply);
   }

@@ -9,13 +9,14 @@
 #include <cstdint>
 
 #include "link/qv_bd.h"
+#include "protocol/boot_protocol.h"
 
 namespace vortaboot::link {
 
 class TQVBaseInterface : public TQVBaseDevice {
  public:
   static constexpr int kBufferSize = 2048;
-  static constexpr int kMaxFrame = 256;
+  static constexpr int kMaxFrame = static_cast<int>(protocol::kMaxFrame);
 
   std::array<std::uint8_t, kBufferSize> TxBuffer{};
   std::array<std::uint8_t, kBufferSize> RxBuffer{};

@@ -11,7 +11,7 @@
 namespace vortaboot::link {
 namespace {
 
-constexpr int kShortestReply = 6;
+constexpr int kShortestReply = static_cast<int>(protocol::kShortestReply);
 
 // Puts RTS down and the priority back however an RS-485 send ends.
 class Rs485Transmission {
@@ -117,7 +117,7 @@ void TQV_RS::SendFrame() {
   const bool rs485 = PortType == 2;
   std::optional<Rs485Transmission> transmission;
   if (rs485) transmission.emplace(*this);
-  const int length = TxBuffer[0] == 0 ? kMaxFrame : TxBuffer[0];
+  const int length = static_cast<int>(protocol::FrameLength(TxBuffer[0]));
   if (PortHandle) {
     PortHandle->purgeReceive();
     PortHandle->purgeTransmit();
@@ -134,7 +134,7 @@ void TQV_RS::SendFrame() {
 }
 
 void TQV_RS::checkEcho(int sentLength) {
-  const int echoLength = RxBuffer[0] == 0 ? kMaxFrame : RxBuffer[0];
+  const int echoLength = static_cast<int>(protocol::FrameLength(RxBuffer[0]));
   if (echoLength == sentLength && std::equal(TxBuffer.begin(), TxBuffer.begin() + sentLength, RxBuffer.begin())) {
     return;
   }
@@ -145,7 +145,7 @@ void TQV_RS::Exchange() {
   SendFrame();
   ReceiveFrame();
   if (RxBuffer[1] == 0 && RxBuffer[2] == 0 && RxBuffer[3] == 0) throw LinkError(message::kEmptyHeader);
-  if (RxBuffer[4] == 255) throw LinkError(message::kBusy);
+  if (RxBuffer[4] == protocol::kStatusBusy) throw LinkError(message::kBusy);
 }
 
 void TQV_RS::Transact() {

@@ -4,11 +4,13 @@
 #include <array>
 #include <span>
 
-#include "sim/command_code.h"
+#include "protocol/boot_protocol.h"
 #include "sim/default_settings.h"
 
 namespace vortaboot::sim {
 namespace {
+
+using enum protocol::BootCommand;
 
 constexpr std::size_t kRangeArguments = 4;        // offset (word), length (word)
 constexpr std::size_t kPieceHeader = 4;           // piece index (word), byte count (word)

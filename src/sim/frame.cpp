@@ -1,32 +1,29 @@
 #include "sim/frame.h"
 
-#include <numeric>
+#include <span>
 
 namespace vortaboot::sim {
 namespace {
 
-constexpr std::size_t kMaxFrame = 256;
-constexpr std::size_t kShortestRequest = 6;  // length, address, 2-byte word, code, checksum
+using protocol::kMaxFrame;
 
-std::size_t announcedLength(const Bytes& frame) { return frame[0] == 0 ? kMaxFrame : frame[0]; }
-
-std::uint8_t checksumFor(const Bytes& frame) {
-  const unsigned sum = std::accumulate(frame.begin(), frame.end() - 1, 0u);
-  return static_cast<std::uint8_t>((256 - sum % 256) % 256);
-}
+// What the checksum byte at the end of `frame` should be.
+std::uint8_t checksumFor(const Bytes& frame) { return protocol::Checksum(std::span(frame.data(), frame.size() - 1)); }
 
 }  // namespace
 
 std::optional<Request> parseRequest(const Bytes& frame) {
-  if (frame.size() < kShortestRequest || frame.size() > kMaxFrame) return std::nullopt;
-  if (announcedLength(frame) != frame.size()) return std::nullopt;
-  if (checksumFor(frame) != frame.back()) return std::nullopt;
-  if (frame[1] != kDeviceAddress) return std::nullopt;
+  if (frame.size() < protocol::kShortestRequest || frame.size() > kMaxFrame) return std::nullopt;
+  if (protocol::FrameLength(frame[0]) != frame.size()) return std::nullopt;
+  if (!protocol::SumsToZero(frame)) return std::nullopt;
+  if (frame[1] != protocol::BootAddress) return std::nullopt;
   return Request{frame[4], Bytes(frame.begin() + 5, frame.end() - 1)};
 }
 
 Bytes makeReply(const Bytes& payload, std::uint8_t status) {
-  Bytes frame{0, kDeviceAddress, 0x01, 0x00, status};
+  Bytes frame{0};
+  frame.insert(frame.end(), protocol::kReplyHeader.begin(), protocol::kReplyHeader.end());
+  frame.push_back(status);
   frame.reserve(payload.size() + kReplyOverhead);
   for (std::uint8_t byte : payload) frame.push_back(byte);
   frame.push_back(0);
@@ -35,7 +32,7 @@ Bytes makeReply(const Bytes& payload, std::uint8_t status) {
 }
 
 void seal(Bytes& frame) {
-  frame[0] = static_cast<std::uint8_t>(frame.size() % kMaxFrame);
+  frame[0] = protocol::LengthByte(frame.size());
   frame.back() = checksumFor(frame);
 }
 

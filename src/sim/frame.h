@@ -1,21 +1,22 @@
 #pragma once
 // The boot loader's side of the frame format: taking a request apart and
-// building a reply. A frame is a length byte (0 standing for 256), a body
-// and a checksum byte that makes all bytes sum to 0 modulo 256.
+// building a reply.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "protocol/boot_protocol.h"
+
 namespace vortaboot::sim {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::uint8_t kDeviceAddress = 244;
-inline constexpr std::uint8_t kStatusOk = 0;
-inline constexpr std::uint8_t kStatusBusy = 255;
-inline constexpr std::size_t kReplyOverhead = 6;  // length, 3 header bytes, status, checksum
+using protocol::kStatusBusy;
+using protocol::kStatusOk;
+// A reply's bytes besides its payload.
+inline constexpr std::size_t kReplyOverhead = protocol::kShortestReply;
 
 struct Request {
   std::uint8_t code = 0;

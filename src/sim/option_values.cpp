@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
-#include "sim/command_code.h"
+#include "protocol/boot_protocol.h"
 #include "sim/sim_options.h"
 
 namespace vortaboot::sim {
 namespace {
+
+using enum protocol::BootCommand;
 
 bool allOf(const std::string& text, int (*test)(int)) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [test](char c) {
