@@ -1,20 +1,11 @@
 #pragma once
-// What a fixed-layout window is checked against: each control by name, its
-// kind, the control it sits in, its rectangle and its text.
+// What a drawn control is checked with: the text it shows, and whether that
+// text fits.
 
-#include <QRect>
 #include <QWidget>
 #include <string>
 
 namespace vortaboot::testing {
-
-struct ControlLayout {
-  const char* name;
-  const char* kind;    // the Qt class
-  const char* parent;  // objectName of the widget it sits in
-  QRect rect;
-  const char* text;    // "" for a control without text
-};
 
 // The text shown by a label, button or group box; empty for others.
 std::string ShownText(const QWidget& control);

@@ -1,5 +1,7 @@
-// The three windows as the user sees them: every control where it belongs,
-// with its text, and every text whole in the font the window ends up with.
+// The three windows as the user sees them: every control drawn where the
+// windows' description puts it, with its text, and every text whole in the
+// font the window ends up with. The description's own values are pinned in
+// form_description_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "app/form_description.h"
 #include "app/qt/port_number_dialog.h"
 #include "app/qt/progress_form.h"
 #include "layout_expectations.h"
@@ -17,16 +20,51 @@
 namespace vortaboot::testing {
 namespace {
 
-void ExpectLayout(const QWidget& window, std::initializer_list<ControlLayout> controls) {
-  for (const auto& expected : controls) {
-    auto* control = window.findChild<QWidget*>(expected.name);
-    ASSERT_NE(control, nullptr) << expected.name;
-    EXPECT_STREQ(control->metaObject()->className(), expected.kind) << expected.name;
-    EXPECT_EQ(control->parentWidget()->objectName().toStdString(), expected.parent) << expected.name;
-    EXPECT_EQ(control->geometry(), expected.rect) << expected.name;
-    EXPECT_EQ(ShownText(*control), expected.text) << expected.name;
-    EXPECT_TRUE(TextFits(*control)) << expected.name << " clips its text";
+const char* QtClassOf(app::ControlKind kind) {
+  switch (kind) {
+    case app::ControlKind::Button:
+    case app::ControlKind::OkButton:
+    case app::ControlKind::CancelButton: return "QPushButton";
+    case app::ControlKind::GroupBox: return "QGroupBox";
+    case app::ControlKind::Label:
+    case app::ControlKind::Image: return "QLabel";
+    case app::ControlKind::DropDownList: return "QComboBox";
+    case app::ControlKind::Gauge: return "QProgressBar";
   }
+  return "";
+}
+
+// Every control of the description, drawn where it says, of the kind it
+// says, with its text, and the text whole in the window's font.
+void ExpectDrawnAsDescribed(const QWidget& window, const app::FormDescription& form) {
+  EXPECT_EQ(window.windowTitle().toStdString(), form.caption);
+  EXPECT_EQ(window.objectName().toStdString(), form.name);
+  for (const auto& expected : form.controls) {
+    const std::string name(expected.name);
+    auto* control = window.findChild<QWidget*>(QString::fromStdString(name));
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_STREQ(control->metaObject()->className(), QtClassOf(expected.kind)) << name;
+    EXPECT_EQ(control->parentWidget()->objectName().toStdString(), expected.parent) << name;
+    const auto& r = expected.rect;
+    if (expected.kind == app::ControlKind::DropDownList) {
+      // Its height is the toolkit's own for one line of text.
+      EXPECT_EQ(control->geometry().topLeft(), QPoint(r.left, r.top)) << name;
+      EXPECT_EQ(control->width(), r.width) << name;
+    } else {
+      EXPECT_EQ(control->geometry(), QRect(r.left, r.top, r.width, r.height)) << name;
+    }
+    EXPECT_EQ(ShownText(*control), expected.text) << name;
+    EXPECT_TRUE(TextFits(*control)) << name << " clips its text";
+  }
+}
+
+// The controls Tab reaches, in the order the description gives them.
+std::vector<std::string> DescribedTabOrder(const app::FormDescription& form) {
+  std::vector<std::string> names;
+  for (const auto& control : form.controls) {
+    if (control.tabOrder >= 0) names.emplace_back(control.name);
+  }
+  return names;
 }
 
 void ExpectFixedClientSize(const QWidget& window, QSize size) {
@@ -49,25 +87,9 @@ TEST(MainWindow, HoldsTheComPortButtonAndTheThreeStepsWhereTheyBelong) {
   auto form = rig.makeForm();
   form->show();
 
-  EXPECT_EQ(form->windowTitle().toStdString(), "BootLoader for ARM Vorta (TZ) (Версия 04.12.24)");
   ExpectFixedClientSize(*form, {810, 249});
-  ExpectLayout(*form, {
-      {"bRS232", "QPushButton", "MainForm", {8, 32, 393, 25}, "Выбрать СОМ-порт"},
-      {"GroupBox1", "QGroupBox", "MainForm", {8, 72, 393, 121}, "Шаг 1"},
-      {"Label2", "QLabel", "GroupBox1", {40, 16, 313, 57},
-       "Для последующего восстановления настроек, сделанных пользователем в текущей версии, или для "
-       "переноса текущих настроек в более новые версии считайте текущие настройки МК."},
-      {"bGetParams", "QPushButton", "GroupBox1", {8, 80, 377, 25}, "Считать настройки из МК"},
-      {"GroupBox2", "QGroupBox", "MainForm", {408, 8, 393, 89}, "Шаг 2"},
-      {"Label3", "QLabel", "GroupBox2", {40, 16, 313, 25}, "Загрузите новую прошивку в МК."},
-      {"bLoadProg", "QPushButton", "GroupBox2", {8, 48, 377, 25}, "Загрузить прошивку"},
-      {"GroupBox4", "QGroupBox", "MainForm", {408, 112, 393, 81}, "Шаг 3"},
-      {"Label1", "QLabel", "GroupBox4", {40, 16, 313, 25}, "Запишите ранее сохраненные настройки в МК"},
-      {"bSetParams", "QPushButton", "GroupBox4", {8, 40, 377, 25}, "Записать настройки в МК"},
-      {"Image1", "QLabel", "MainForm", {560, 200, 240, 40}, ""},
-  });
-  EXPECT_EQ(TabChain(form->findChild<QWidget*>("bRS232")),
-            (std::vector<std::string>{"bRS232", "bGetParams", "bLoadProg", "bSetParams"}));
+  ExpectDrawnAsDescribed(*form, app::MainFormDescription());
+  EXPECT_EQ(TabChain(form->findChild<QWidget*>("bRS232")), DescribedTabOrder(app::MainFormDescription()));
 }
 
 TEST(MainWindow, HasAFixedBorderWithoutMaximizeButtonBoldElevenPixelTextAndALogo) {
@@ -108,38 +130,26 @@ TEST(MainWindow, KeepsItsFileDialogsForFirmwareImagesAndSettingsFiles) {
 
 TEST(PortNumberDialog, ListsThePortsBesideItsPromptAboveOkAndCancel) {
   app::TQV_RS232_SetNumDlg dialog({"COM1", "COM3", "COM12"}, 1);
-  EXPECT_EQ(dialog.windowTitle().toStdString(), "Выбор номера порта");
   ExpectFixedClientSize(dialog, {337, 85});
   EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
-  ExpectLayout(dialog, {
-      {"Label1", "QLabel", "QV_RS232_SetNumDlg", {8, 8, 201, 13}, "Выберите последовательный порт"},
-      {"OKBtn", "QPushButton", "QV_RS232_SetNumDlg", {152, 48, 80, 27}, "OK"},
-      {"CancelBtn", "QPushButton", "QV_RS232_SetNumDlg", {244, 48, 80, 27}, "Cancel"},
-  });
+  ExpectDrawnAsDescribed(dialog, app::PortNumberDialogDescription());
   auto* list = dialog.findChild<QComboBox*>("PCB");
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->geometry().topLeft(), QPoint(224, 8));
-  EXPECT_EQ(list->width(), 105);
   EXPECT_FALSE(list->isEditable());
   EXPECT_TRUE(dialog.findChild<QPushButton*>("OKBtn")->isDefault());
-  EXPECT_EQ(TabChain(list), (std::vector<std::string>{"PCB", "OKBtn", "CancelBtn"}));
+  EXPECT_EQ(TabChain(list), DescribedTabOrder(app::PortNumberDialogDescription()));
 }
 
 TEST(ProgressWindow, ShowsItsLabelOverThePercentageGaugeAndTheCancelButton) {
   QWidget mainWindow;
   app::TProgressForm form(&mainWindow);
-  EXPECT_EQ(form.windowTitle().toStdString(), "Progress...");
   ExpectFixedClientSize(form, {261, 113});
-  ExpectLayout(form, {
-      {"ProgressLabel", "QLabel", "ProgressForm", {0, 0, 261, 41}, "Прогресс"},
-      {"BitBtn1", "QPushButton", "ProgressForm", {75, 80, 111, 25}, "Cancel"},
-  });
+  ExpectDrawnAsDescribed(form, app::ProgressFormDescription());
   form.setLabel("Переподключите питание МК");
   EXPECT_TRUE(TextFits(*form.findChild<QLabel*>("ProgressLabel")));
   auto* gauge = form.findChild<QProgressBar*>("ProgressGauge");
   ASSERT_NE(gauge, nullptr);
-  EXPECT_EQ(gauge->geometry(), QRect(21, 48, 220, 25));
   EXPECT_EQ(gauge->minimum(), 0);
   EXPECT_EQ(gauge->maximum(), 100);
   EXPECT_TRUE(gauge->isTextVisible());

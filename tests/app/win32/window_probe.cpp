@@ -2,6 +2,8 @@
 // the tests and the screenshots run under Wine:
 //   window_probe list CAPTION          every control: name, class, parent, rectangle, text
 //                                      (a list's items, the chosen one in brackets)
+//   window_probe describe CAPTION      the same lines as the windows' description
+//                                      has the controls (a list without items)
 //   window_probe shot CAPTION FILE.png  the window as drawn on the screen
 //   window_probe close CAPTION         asks the window to close
 //   window_probe escape CAPTION        presses Esc in the window
@@ -135,6 +137,34 @@ int List(HWND window, const std::wstring& caption) {
   return 0;
 }
 
+// The class name the system reports for a control of each kind.
+const char* ReportedClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Button:
+    case ControlKind::OkButton:
+    case ControlKind::CancelButton:
+    case ControlKind::GroupBox: return "Button";
+    case ControlKind::Label:
+    case ControlKind::Image: return "Static";
+    case ControlKind::DropDownList: return "ComboBox";
+    case ControlKind::Gauge: return "msctls_progress32";
+  }
+  return "?";
+}
+
+// What `list` should print for the controls, taken from the description.
+int Describe(const std::wstring& caption) {
+  const FormDescription* form = DescriptionFor(caption);
+  if (!form) return 2;
+  for (const auto& control : form->controls) {
+    const auto& r = control.rect;
+    std::printf("%.*s|%s|%.*s|%d,%d,%d,%d|%.*s|visible\n", static_cast<int>(control.name.size()), control.name.data(),
+                ReportedClassOf(control.kind), static_cast<int>(control.parent.size()), control.parent.data(), r.left,
+                r.top, r.width, r.height, static_cast<int>(control.text.size()), control.text.data());
+  }
+  return 0;
+}
+
 bool EncoderFor(const wchar_t* mime, CLSID& clsid) {
   UINT count = 0;
   UINT size = 0;
@@ -252,6 +282,7 @@ int wmain(int argc, wchar_t* argv[]) {
   const std::wstring target = argv[2];
   if (command == L"answer") return Answer(target, argc == 4 && std::wstring_view(argv[3]) == L"--hold");
   if (command == L"choose") return Choose(target);
+  if (command == L"describe") return Describe(target);
   HWND window = WaitForWindow(target);
   if (!window) return 1;
   if (command == L"list") return List(window, target);

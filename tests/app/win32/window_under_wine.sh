@@ -9,23 +9,14 @@ set -uo pipefail
 program_exe=$1 probe_exe=$2 work=$3
 source "$(dirname "$0")/wine_window_rig.sh"
 
-# The window's controls, one per line: name|class|parent|left,top,width,height|text|state.
-expected_main_window="window|$caption|810,249|sysmenu,minimize,
-bRS232|Button|MainForm|8,32,393,25|Выбрать СОМ-порт|visible
-GroupBox1|Button|MainForm|8,72,393,121|Шаг 1|visible
-Label2|Static|GroupBox1|40,16,313,57|Для последующего восстановления настроек, сделанных пользователем в текущей версии, или для переноса текущих настроек в более новые версии считайте текущие настройки МК.|visible
-bGetParams|Button|GroupBox1|8,80,377,25|Считать настройки из МК|visible
-GroupBox2|Button|MainForm|408,8,393,89|Шаг 2|visible
-Label3|Static|GroupBox2|40,16,313,25|Загрузите новую прошивку в МК.|visible
-bLoadProg|Button|GroupBox2|8,48,377,25|Загрузить прошивку|visible
-GroupBox4|Button|MainForm|408,112,393,81|Шаг 3|visible
-Label1|Static|GroupBox4|40,16,313,25|Запишите ранее сохраненные настройки в МК|visible
-bSetParams|Button|GroupBox4|8,40,377,25|Записать настройки в МК|visible
-Image1|Static|MainForm|560,200,240,40||visible"
-
 start_display_and_prefix
 set_ports COM3=/dev/null COM5=/dev/null
 set_dpi 96
+
+# The window's controls, one per line: name|class|parent|left,top,width,height|text|state,
+# as the windows' description has them (its values are pinned in the Linux suite).
+expected_main_window="window|$caption|810,249|sysmenu,minimize,
+$(probe describe "$caption")"
 
 # 1. The window opens, and the configuration file is made beside the program.
 start_program
@@ -62,10 +53,7 @@ probe list "$caption" >/dev/null || fail "the window did not open with two ports
 probe click "$caption" bRS232 >/dev/null
 dialog=$(probe list "Выбор номера порта")
 expected_dialog="window|Выбор номера порта|337,85|sysmenu,
-Label1|Static|QV_RS232_SetNumDlg|8,8,201,13|Выберите последовательный порт|visible
-PCB|ComboBox|QV_RS232_SetNumDlg|224,8,105,21|[COM3],COM5|visible
-OKBtn|Button|QV_RS232_SetNumDlg|152,48,80,27|OK|visible
-CancelBtn|Button|QV_RS232_SetNumDlg|244,48,80,27|Cancel|visible"
+$(probe describe "Выбор номера порта" | sed 's/^\(PCB|.*|\)|visible$/\1[COM3],COM5|visible/')"
 # The list's height is the system's for its font; other ports may come before COM3.
 [ "$(echo "$dialog" | sed 's/|224,8,105,[0-9]*|[^|]*\[COM3\]/|224,8,105,21|[COM3]/')" = "$expected_dialog" ] ||
   { fail "the port dialog differs:"; diff <(echo "$expected_dialog") <(echo "$dialog") >&2; }
