@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "child_process.h"
+#include "simulator_process.h"
 #include "operations/settings_file.h"
 #include "platform/serial_port.h"
 #include "sim/default_settings.h"
@@ -18,6 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ChildProcess;
+using testing::SimulatorProcess;
 using testing::Finished;
 using testing::RunToEnd;
 using Bytes = std::vector<std::uint8_t>;
@@ -37,15 +39,13 @@ struct CliAgainstSim : ::testing::Test {
   void startSim(std::vector<std::string> options = {}) {
     options.insert(options.end(), {"--settings", (folder / "settings.bin").string(), "--program",
                                    (folder / "program.bin").string()});
-    sim = std::make_unique<ChildProcess>(kSim, options, environment());
-    const auto ready = sim->readLine(5s);
-    ASSERT_TRUE(ready) << sim->errors();
-    ASSERT_NE(ready->find("COM1"), std::string::npos) << *ready;
+    sim = std::make_unique<SimulatorProcess>(kSim, options, environment());
+    ASSERT_TRUE(sim->ready()) << sim->errors();
+    ASSERT_EQ(sim->ready()->com, 1);
   }
   void stopSim() {
     if (!sim) return;
-    sim->signal(SIGTERM);
-    EXPECT_EQ(sim->wait(5s), 0) << sim->errors();
+    EXPECT_EQ(sim->stop(), 0) << sim->errors();
     sim.reset();
   }
   Finished cli(const std::vector<std::string>& arguments, std::chrono::milliseconds limit = 60s) {
@@ -68,7 +68,7 @@ struct CliAgainstSim : ::testing::Test {
   }
 
   testing::TempFolder folder;
-  std::unique_ptr<ChildProcess> sim;
+  std::unique_ptr<SimulatorProcess> sim;
 };
 
 TEST_F(CliAgainstSim, SettingsReadAndWrittenBackLeaveTheDeviceUnchanged) {
@@ -100,14 +100,14 @@ TEST_F(CliAgainstSim, TwoReadsAtOnceIntoOneFolderKeepBothDevicesSettings) {
     space[100] = mark;
     return Bytes(space.begin(), space.end());
   };
-  std::vector<std::unique_ptr<ChildProcess>> sims;
+  std::vector<std::unique_ptr<SimulatorProcess>> sims;
   for (int com : {1, 2}) {
     const auto memory = folder / ("settings" + std::to_string(com) + ".bin");
     testing::WriteFileBytes(memory, settingsOf(static_cast<std::uint8_t>(0x10 * com)));
-    sims.push_back(std::make_unique<ChildProcess>(
+    sims.push_back(std::make_unique<SimulatorProcess>(
         kSim, std::vector<std::string>{"--com", std::to_string(com), "--settings", memory.string(), "--answer-after", "3"},
         environment()));
-    ASSERT_TRUE(sims.back()->readLine(5s)) << sims.back()->errors();
+    ASSERT_TRUE(sims.back()->ready()) << sims.back()->errors();
   }
   std::vector<std::unique_ptr<ChildProcess>> reads;
   for (const char* port : {"1", "2"}) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "child_process.h"
+#include "simulator_process.h"
 #include "operations/sha256.h"
 #include "sim/default_settings.h"
 #include "temp_folder.h"
@@ -18,6 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ChildProcess;
+using testing::SimulatorProcess;
 using testing::Finished;
 using testing::RunToEnd;
 using Bytes = std::vector<std::uint8_t>;
@@ -72,18 +74,16 @@ struct Devices : ::testing::Test {
     options.insert(options.end(), {"--com", std::to_string(com), "--reset-after-load", "--settings",
                                    settingsOf(com).string()});
     if (sims.size() <= static_cast<std::size_t>(com)) sims.resize(com + 1);
-    sims[com] = std::make_unique<ChildProcess>(kSim, options, environment());
-    const auto ready = sims[com]->readLine(5s);
-    if (!ready) {
+    sims[com] = std::make_unique<SimulatorProcess>(kSim, options, environment());
+    if (!sims[com]->ready()) {
       ADD_FAILURE() << sims[com]->errors();
       return "";
     }
-    return ready->substr(ready->find("/dev/"));
+    return sims[com]->ready()->terminal;
   }
   void stopSim(int com) {
     if (!sims[com]) return;
-    sims[com]->signal(SIGTERM);
-    EXPECT_EQ(sims[com]->wait(5s), 0) << sims[com]->errors();
+    EXPECT_EQ(sims[com]->stop(), 0) << sims[com]->errors();
     sims[com].reset();
   }
   Finished cli(const std::vector<std::string>& arguments) { return RunToEnd(kCli, arguments, environment(), 60s); }
@@ -113,7 +113,7 @@ struct Devices : ::testing::Test {
   }
 
   testing::TempFolder folder;
-  std::vector<std::unique_ptr<ChildProcess>> sims;
+  std::vector<std::unique_ptr<SimulatorProcess>> sims;
 };
 
 TEST_F(Devices, UpgradeLeavesTheDeviceWithItsOwnSettingsAndJournalsEachStep) {

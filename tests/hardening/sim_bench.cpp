@@ -55,14 +55,12 @@ void SimBench::startSim(const std::vector<std::string>& options) {
   std::vector<std::string> arguments = options;
   arguments.insert(arguments.end(), {"--settings", path("settings.bin").string(), "--program",
                                      path("program.bin").string(), "--log", path("sim.log").string()});
-  sim_ = std::make_unique<ChildProcess>(kSim, arguments, environment());
-  const auto ready = sim_->readLine(5s);
-  ASSERT_TRUE(ready && ready->find("COM1") != std::string::npos) << sim_->errors();
+  sim_ = std::make_unique<SimulatorProcess>(kSim, arguments, environment());
+  ASSERT_TRUE(sim_->ready() && sim_->ready()->com == 1) << sim_->errors();
 }
 
 void SimBench::stopSim() {
-  sim_->signal(SIGTERM);
-  EXPECT_EQ(sim_->wait(5s), 0) << sim_->errors();
+  EXPECT_EQ(sim_->stop(), 0) << sim_->errors();
   sim_.reset();
 }
 

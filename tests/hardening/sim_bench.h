@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "simulator_process.h"
 #include "temp_folder.h"
 
 namespace vortaboot::testing {
@@ -76,7 +77,7 @@ class SimBench {
   TempFolder folder_;
   std::filesystem::path ports_;
   std::filesystem::path out_;
-  std::unique_ptr<ChildProcess> sim_;
+  std::unique_ptr<SimulatorProcess> sim_;
 };
 
 }  // namespace vortaboot::testing

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <thread>
 
 #include "link/boot_commands.h"
@@ -19,7 +18,7 @@
 #include "child_process.h"
 #include "recording_ui.h"
 #include "sim/default_settings.h"
-#include "sim_process.h"
+#include "simulator_process.h"
 #include "temp_folder.h"
 
 namespace vortaboot {
@@ -28,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
-using sim::testing::SimProcess;
+using testing::SimulatorProcess;
 
 struct SimProgram : ::testing::Test {
   SimProgram() { ::setenv("VORTABOOT_PORTS", (folder / "ports").c_str(), 1); }
@@ -36,14 +35,12 @@ struct SimProgram : ::testing::Test {
   // Starts the simulator as COM3 and returns the terminal it stands for.
   std::string start(std::vector<std::string> arguments) {
     arguments.insert(arguments.end(), {"--com", "3"});
-    sim.emplace(arguments);
-    const std::string ready = sim->readLine(5s);
-    std::smatch found;
-    if (!std::regex_match(ready, found, std::regex("vortaboot-sim: COM3 -> (/dev/pts/[0-9]+)"))) {
-      ADD_FAILURE() << "ready line: \"" << ready << "\"";
+    sim.emplace(VORTABOOT_SIM_PATH, arguments);
+    if (!sim->ready() || sim->ready()->com != 3) {
+      ADD_FAILURE() << "no ready line for COM3: " << sim->output() << sim->errors();
       return "";
     }
-    return found[1];
+    return sim->ready()->terminal;
   }
 
   std::unique_ptr<link::TQV_RS> openLink(std::uint8_t portType) {
@@ -58,7 +55,7 @@ struct SimProgram : ::testing::Test {
   }
 
   testing::TempFolder folder;
-  std::optional<SimProcess> sim;
+  std::optional<SimulatorProcess> sim;
   std::unique_ptr<platform::PortProvider> ports = platform::makeSystemPortProvider();
   testing::RecordingUi ui;
 };
@@ -104,7 +101,7 @@ TEST_F(SimProgram, AnswersOverItsTerminalWithEchoAndSavesTheSettingsWhenStopped)
   rewriteBlockZeroHead(*rs, head);
   rs.reset();
 
-  EXPECT_EQ(sim->terminate(5s), 0);
+  EXPECT_EQ(sim->stop(), 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "ports" / "com3"))) << "the port is gone with it";
   const std::string saved = testing::ReadFileText(settingsFile);
   ASSERT_EQ(saved.size(), 4096u);
