@@ -7,6 +7,7 @@
 #   ./scripts/bench.sh --windows [PAGES]   vortaboot-cli.exe under Wine instead
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/wine.sh"
 root=$(repo_root)
 windows=
 if [ "${1:-}" = "--windows" ]; then windows=1; shift; fi
@@ -43,13 +44,10 @@ start_sim() {
 if [ -n "$windows" ]; then
   install_missing_packages "$root/scripts/packages-windows.txt"
   "$root/scripts/build-windows.sh" >/dev/null
-  export WINEPREFIX=$work/wine WINEDEBUG=-all
-  wineboot -i >/dev/null 2>&1
+  wine_use_prefix "$work/wine"
 fi
 wine_port_to() {
-  wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$1" /f >/dev/null 2>&1
-  wineserver -k >/dev/null 2>&1; wineserver -w
-  wineserver -p >/dev/null 2>&1
+  wine_name_ports "COM1=$1"
   # The first program of a fresh server starts Wine's system services, which
   # on Windows run all along: not the program's time.
   wine "$root/build-windows/src/cli/vortaboot-cli.exe" --version >/dev/null 2>&1

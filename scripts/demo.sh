@@ -13,6 +13,7 @@
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/wine.sh"
 root=$(repo_root)
 build=${BUILD_DIR:-"$root/build"}
 windows=false gui=false
@@ -73,7 +74,7 @@ start_simulator() {
   for _ in $(seq 100); do
     if grep -q '^vortaboot-sim: COM1 -> ' "$work/sim.out"; then
       cat "$work/sim.out"
-      if $windows; then use_terminal_as_wine_com1 "$(sed -n 's/^vortaboot-sim: COM1 -> //p' "$work/sim.out")"; fi
+      if $windows; then wine_name_ports "COM1=$(sed -n 's/^vortaboot-sim: COM1 -> //p' "$work/sim.out")"; fi
       return 0
     fi
     kill -0 "$sim_pid" 2>/dev/null || break
@@ -84,18 +85,10 @@ start_simulator() {
   exit 1
 }
 
-# Wine makes its COM devices when its server starts, from the prefix's Ports
-# key: COM1 is named there, then the server is restarted.
-use_terminal_as_wine_com1() {  # TERMINAL
-  wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$1" /f >/dev/null 2>&1
-  wineserver -k 2>/dev/null || true
-  wineserver -w
-  wineserver -p 2>/dev/null  # kept until the end; what it says when stopped is of no use here
-}
 
 if $windows; then
-  export WINEPREFIX="$root/build-windows/wine-demo" WINEDEBUG=-all
-  [ -d "$WINEPREFIX" ] || { echo "Готовлю префикс Wine (один раз)..."; wineboot -i >/dev/null 2>&1; }
+  [ -d "$root/build-windows/wine-demo" ] || echo "Готовлю префикс Wine (один раз)..."
+  wine_use_prefix "$root/build-windows/wine-demo"
   cli_exe="$root/build-windows/src/cli/vortaboot-cli.exe"
   cli() { wine "$cli_exe" "$@"; }
   cli=cli

@@ -19,6 +19,7 @@ expect_in() {  # text file what
 
 tmp=$(mktemp -d)
 source "$(dirname "$0")/wine_simulator.sh"
+source "$(dirname "$0")/../../scripts/wine.sh"
 second_sim_pid=
 stop_second_sim() {
   [ -n "$second_sim_pid" ] || return 0
@@ -34,18 +35,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Wine makes its COM devices when its server starts, from the prefix's
-# Ports key: the port is named there, then the server is restarted.
-name_port() {  # TERMINAL
-  local terminal=$1
-  wine reg add 'HKLM\Software\Wine\Ports' /v "COM$com" /d "$terminal" /f >/dev/null 2>&1
-  wineserver -k 2>/dev/null
-  wineserver -w
-  ln -sfn "$terminal" "$WINEPREFIX/dosdevices/com$com"
-}
+name_port() { wine_name_ports "COM$com=$1"; }
 
-# A second device on COM6, for jobs on several ports at once; the server is
-# restarted by the next start_sim, which names both ports.
+# A second device on COM6, for jobs on several ports at once.
 start_second_sim() {
   VORTABOOT_PORTS="$tmp/ports" "$sim" --com 6 --settings "$tmp/settings6.bin" --program "$tmp/program6.bin" \
     "$@" >"$tmp/sim6.out" 2>"$tmp/sim6.err" &
@@ -57,8 +49,7 @@ start_second_sim() {
     sleep 0.1
   done
   [ -n "$terminal" ] || { fail "the second simulator did not start: $(cat "$tmp/sim6.err")"; return 1; }
-  wine reg add 'HKLM\Software\Wine\Ports' /v COM6 /d "$terminal" /f >/dev/null 2>&1
-  ln -sfn "$terminal" "$WINEPREFIX/dosdevices/com6"
+  wine_name_ports "COM6=$terminal"
 }
 
 # Runs the Windows program; its output, with the Windows line ends made
@@ -72,10 +63,7 @@ cli() {  # NAME ARGUMENTS...
 }
 
 mkdir -p "$tmp/ports" "$tmp/Папка настроек"
-if [ ! -d "$WINEPREFIX" ]; then
-  mkdir -p "$work"
-  wineboot -i >/dev/null 2>&1 || { echo "FAIL: no Wine prefix could be made in $WINEPREFIX" >&2; exit 1; }
-fi
+wine_use_prefix "$WINEPREFIX" || { echo "FAIL: no Wine prefix" >&2; exit 1; }
 rm -f "$WINEPREFIX"/dosdevices/com*
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/vortaboot  # a journal of an earlier run
 

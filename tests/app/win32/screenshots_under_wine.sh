@@ -8,6 +8,7 @@ set -euo pipefail
 program_exe=$1 probe_exe=$2 output=$4
 export WINEPREFIX=$3 WINEDEBUG=-all
 readonly caption="BootLoader for ARM Vorta (TZ) (Версия 04.12.24)"
+source "$(dirname "$0")/../../../scripts/wine.sh"
 
 tmp=$(mktemp -d)
 xvfb_pid= program_pid=
@@ -25,7 +26,7 @@ xvfb_pid=$!
 read -r -t 10 number <&"$display_fd" || { echo "Xvfb did not start: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
 export DISPLAY=":$number"
 
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+wine_use_prefix "$WINEPREFIX"
 # Every program of the prefix in one virtual desktop, where Wine draws the
 # frames; the caption buttons' symbols come from Wine's own Marlett font.
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1

@@ -10,7 +10,7 @@ program_exe=$1 probe_exe=$2 sim=$3 work=$4
 source "$(dirname "$0")/wine_window_rig.sh"
 readonly com=5
 
-name_port() { set_ports "COM$com=$1"; }
+name_port() { wine_name_ports "COM$com=$1"; }
 
 buttons_state() { probe list "$caption" | awk -F'|' '$1 ~ /^b/ { print $1 "|" $6 }' | tr '\n' ' '; }
 # The buttons reach the state within ten seconds; false when they do not.

@@ -10,7 +10,7 @@ program_exe=$1 probe_exe=$2 work=$3
 source "$(dirname "$0")/wine_window_rig.sh"
 
 start_display_and_prefix
-set_ports COM3=/dev/null COM5=/dev/null
+wine_name_ports COM3=/dev/null COM5=/dev/null
 set_dpi 96
 
 # The window's controls, one per line: name|class|parent|left,top,width,height|text|state,

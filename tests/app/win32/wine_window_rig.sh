@@ -21,6 +21,7 @@ mkdir -p "$folder"
 cp "$program_exe" "$folder/vortaboot.exe"
 xvfb_pid= program_pid=
 source "$(dirname "${BASH_SOURCE[0]}")/../../windows/wine_simulator.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/wine.sh"
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
   wineserver -k 2>/dev/null
@@ -39,29 +40,8 @@ start_display_and_prefix() {
   local number=
   read -r -t 10 number <&"$display_fd" || { echo "FAIL: Xvfb did not start: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
   export DISPLAY=":$number"
-  if [ ! -d "$WINEPREFIX" ]; then
-    mkdir -p "$work"
-    wineboot -i >/dev/null 2>&1 || { echo "FAIL: no Wine prefix could be made in $WINEPREFIX" >&2; exit 1; }
-  fi
-  restart_wineserver
-}
-
-# One server for the test, started here so that what it prints when it is
-# stopped does not end up in the test's output.
-restart_wineserver() {
-  wineserver -k 2>/dev/null
-  wineserver -w
-  wineserver -p 2>/dev/null
-}
-
-# Wine makes its COM devices when its server starts, from the prefix's Ports
-# key; the machine's own serial ports come under other numbers.
-set_ports() {  # COMn=DEVICE...
-  local each
-  for each in "$@"; do
-    wine reg add 'HKLM\Software\Wine\Ports' /v "${each%%=*}" /d "${each#*=}" /f >/dev/null 2>&1
-  done
-  restart_wineserver
+  wine_use_prefix "$work/wine" || { echo "FAIL: no Wine prefix" >&2; exit 1; }
+  wine_restart_server
 }
 
 # The screen's resolution in pixels per inch, as Windows' scaling sets it
@@ -69,7 +49,7 @@ set_ports() {  # COMn=DEVICE...
 set_dpi() {  # DPI
   wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
     /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-  restart_wineserver
+  wine_restart_server
 }
 
 probe() { timeout 30 wine "$probe_exe" "$@" | sed 's/\r$//'; }
