@@ -211,6 +211,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
+std::vector<CommandSyntax> CommandSyntaxes() {
+  std::vector<CommandSyntax> syntaxes;
+  for (const auto& [name, rule] : verbRules()) {
+    syntaxes.push_back({name, rule.needsFile, namesOf(rule.options)});
+  }
+  return syntaxes;
+}
+
 const char* LineName(std::uint8_t portType) {
   for (const auto& [name, type] : kLines) {
     if (type == portType) return name;

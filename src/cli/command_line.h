@@ -39,6 +39,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string HelpText();
 
+// A command and the long options it takes, as the parser knows them; the
+// help, the manual page and the bash completion must say the same.
+struct CommandSyntax {
+  std::string name;
+  bool takesFile = false;
+  std::vector<std::string> options;
+};
+std::vector<CommandSyntax> CommandSyntaxes();
+
 // The --line name of a port type.
 const char* LineName(std::uint8_t portType);
 
