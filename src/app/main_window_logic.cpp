@@ -7,6 +7,7 @@
 #include "app/app_messages.h"
 #include "app/ini_fls.h"
 #include "operations/default_error_text.h"
+#include "operations/job_link.h"
 #include "operations/journalled_job.h"
 #include "operations/load_firmware_job.h"
 #include "operations/read_settings_job.h"
@@ -17,9 +18,7 @@
 namespace vortaboot::app {
 namespace {
 
-constexpr std::uint32_t kLinkBaudRate = 19200;
 constexpr std::uint8_t kRs485WithEcho = 2;
-constexpr std::uint16_t kReplyTimeoutMs = 100;
 constexpr const char* kConfigSection = "MainWindow";
 
 }  // namespace
@@ -48,10 +47,7 @@ void MainWindowLogic::FormShow() {
       link::LinkEnvironment{environment_.ports, environment_.clock, environment_.priority, linkUi_});
   restoreConfiguration();
   view_.setFirmwareFolder(executableFolder());
-  link_->SetBaudRate(kLinkBaudRate);
-  link_->SetPortOpen(false);
-  link_->SetPortType(portType_);
-  link_->ReplyTimeout = kReplyTimeoutMs;
+  operations::SetUpLinkForJobs(*link_, portType_);
 }
 
 // Without a configuration file the window still opens, with the defaults;
@@ -98,7 +94,7 @@ void MainWindowLogic::bRS232Click() {
 // The folder is made before the device is asked for anything, so nobody
 // power-cycles a device for a file that has nowhere to go.
 void MainWindowLogic::bGetParamsClick() {
-  runJob("read-settings", [this](const operations::JobEnvironment& environment) {
+  runJob(operations::JobKind::ReadSettings, [this](const operations::JobEnvironment& environment) {
     const std::filesystem::path folder = ChooseSettingsFolder(executableFolder(), environment_.settingsFolders);
     const std::string problem = MakeSettingsFolder(folder);
     if (!problem.empty()) {
@@ -110,25 +106,25 @@ void MainWindowLogic::bGetParamsClick() {
 }
 
 void MainWindowLogic::bLoadProgClick() {
-  runJob("load-firmware", [](const operations::JobEnvironment& environment) {
+  runJob(operations::JobKind::LoadFirmware, [](const operations::JobEnvironment& environment) {
     return operations::RunLoadFirmwareJob(environment);
   });
 }
 
 void MainWindowLogic::bSetParamsClick() {
-  runJob("write-settings", [](const operations::JobEnvironment& environment) {
+  runJob(operations::JobKind::WriteSettings, [](const operations::JobEnvironment& environment) {
     return operations::RunWriteSettingsJob(environment);
   });
 }
 
 // Each job leaves a record in the journal; one that cannot be written is
 // only a warning on standard error, never a failed job.
-void MainWindowLogic::runJob(const char* name, const Job& job) {
+void MainWindowLogic::runJob(operations::JobKind kind, const Job& job) {
   setJobRunning(true);
   showingErrors([&] {
     operations::JobRecord record;
     record.programVersion = kVersion;
-    record.job = name;
+    record.job = operations::JobKindName(kind);
     record.portDevice = link_->PortNumber > 0 ? environment_.ports.deviceName(link_->PortNumber) : "";
     const operations::JournalTarget target{platform::JournalFile(),
                                            [](const std::string& warning) { std::cerr << warning << '\n'; }, {}};

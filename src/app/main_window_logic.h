@@ -12,6 +12,7 @@
 #include "link/qv_rs232.h"
 #include "operations/device_job.h"
 #include "operations/job_host.h"
+#include "operations/job_kind.h"
 #include "platform/link_ui.h"
 
 namespace vortaboot::app {
@@ -55,7 +56,7 @@ class MainWindowLogic {
   // Runs one job with the buttons disabled and closing refused; an error the
   // job lets out is shown once the job has cleaned up.
   using Job = std::function<operations::JobOutcome(const operations::JobEnvironment&)>;
-  void runJob(const char* name, const Job& job);
+  void runJob(operations::JobKind kind, const Job& job);
   void setJobRunning(bool running);
   // Runs a handler's work; an error it lets out goes to the default display.
   void showingErrors(const std::function<void()>& work);

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "cli/exit_codes.h"
+#include "operations/job_kind.h"
+#include "operations/job_link.h"
 #include "operations/journal.h"
 #include "operations/journalled_job.h"
 #include "operations/load_firmware_job.h"
@@ -57,9 +59,9 @@ std::optional<int> comNumberOfDevice(const std::string& path, platform::PortProv
 
 const char* JobName(Verb job) {
   switch (job) {
-    case Verb::ReadSettings: return "read-settings";
-    case Verb::LoadFirmware: return "load-firmware";
-    case Verb::WriteSettings: return "write-settings";
+    case Verb::ReadSettings: return operations::JobKindName(operations::JobKind::ReadSettings);
+    case Verb::LoadFirmware: return operations::JobKindName(operations::JobKind::LoadFirmware);
+    case Verb::WriteSettings: return operations::JobKindName(operations::JobKind::WriteSettings);
     case Verb::Upgrade: return "upgrade";
     default: return "";
   }
@@ -75,10 +77,7 @@ JobSession::JobSession(const CommandLine& line, platform::PortProvider& ports, s
       host_(out, err, terminalOptions(line), clock_),
       rs_({ports, clock_, platform::systemPriority(), host_}),
       trace_(err) {
-  rs_.SetBaudRate(19200);
-  rs_.SetPortOpen(false);
-  rs_.SetPortType(line.portType);
-  rs_.ReplyTimeout = 100;
+  operations::SetUpLinkForJobs(rs_, line.portType);
   if (line.trace) rs_.setFrameObserver(&trace_);
 }
 

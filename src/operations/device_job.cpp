@@ -1,6 +1,7 @@
 #include "operations/device_job.h"
 
 #include "link/boot_commands.h"
+#include "operations/job_link.h"
 #include "link/link_error.h"
 #include "link/link_messages.h"
 #include "link/round_half_even.h"

@@ -30,7 +30,6 @@ enum class JobOutcome {
 
 class JobFrame {
  public:
-  static constexpr std::uint32_t kJobBaudRate = 19200;
   static constexpr std::uint16_t kIdentifyTimeoutMs = 100;
   static constexpr std::uint32_t kPauseBetweenPollsMs = 300;
 

@@ -9,6 +9,7 @@
 #include "link/boot_commands.h"
 #include "link/link_error.h"
 #include "link/qv_rs232.h"
+#include "operations/job_link.h"
 #include "recording_ui.h"
 
 namespace vortaboot::testing {
@@ -96,9 +97,7 @@ bool SimBench::deviceAnswers() const {
   RecordingUi ui;
   RecordingPriority priority;
   link::TQV_RS rs({*ports, platform::systemClock(), priority, ui});
-  rs.SetBaudRate(19200);
-  rs.SetPortType(2);
-  rs.ReplyTimeout = 100;
+  operations::SetUpLinkForJobs(rs, 2);
   rs.SetPortOpen(true);
   try {
     rs.Command(link::BootAddress, link::Identify);

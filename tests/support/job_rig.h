@@ -6,6 +6,7 @@
 
 #include "link_fixture.h"
 #include "operations/device_job.h"
+#include "operations/job_link.h"
 #include "scripted_host.h"
 #include "sim/frame.h"
 #include "simulated_device.h"
@@ -15,10 +16,7 @@ namespace vortaboot::testing {
 struct JobRig {
   explicit JobRig(sim::DeviceSetup setup = {}) : device(link.line, std::move(setup)) {
     rs = std::make_unique<link::TQV_RS>(link.environment());
-    rs->SetBaudRate(19200);
-    rs->SetPortOpen(false);
-    rs->SetPortType(2);
-    rs->ReplyTimeout = 100;
+    operations::SetUpLinkForJobs(*rs, 2);
   }
 
   operations::JobEnvironment environment() { return {*rs, host, link.clock}; }
