@@ -1,5 +1,5 @@
 // Firmware image files of any size and content: a file without a whole
-// trailer is refused, any other yields its trailer from the last 7 bytes and
+// page is refused, any other yields its trailer from the last 7 bytes and
 // exactly its whole pages, each at its wrapped-around address.
 
 #include <algorithm>
@@ -40,14 +40,14 @@ void CheckPages(const FirmwareImage& image, FuzzInput bytes) {
 }  // namespace
 
 void FuzzFirmwareImage(FuzzInput input) {
-  const bool hasTrailer = input.size() >= FirmwareImage::kTrailerSize;
+  const bool hasPage = input.size() >= FirmwareImage::kPageSize;
   try {
     const FirmwareImage image(std::vector<std::uint8_t>(input.begin(), input.end()));
-    Require(hasTrailer, "an image without a whole trailer was accepted");
+    Require(hasPage, "an image without a whole page was accepted");
     CheckTrailer(image, input);
     CheckPages(image, input);
   } catch (const operations::FirmwareImageError&) {
-    Require(!hasTrailer, "an image with a whole trailer was refused");
+    Require(!hasPage, "an image with a whole page was refused");
   }
 }
 

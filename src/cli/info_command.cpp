@@ -32,15 +32,10 @@ void describeFirmware(const operations::FirmwareFile& firmware, std::ostream& ou
   if (firmware.warning) out << *firmware.warning << '\n';
 }
 
-// Entries the file's table names but does not hold are not refused here:
-// the write job decides by the device's table whether they are needed.
+// The file's table is sound by now: every entry it names is in the file.
 void describeRanges(const std::vector<std::uint8_t>& data, std::ostream& out) {
   const unsigned count = operations::EntryCount(data);
   for (unsigned entry = 1; entry <= count; ++entry) {
-    if ((entry + 1) * operations::kRangeEntrySize > data.size()) {
-      out << "Диапазоны с " << entry << " по " << count << ": за пределами файла\n";
-      return;
-    }
     out << "Диапазон " << entry << ": смещение " << operations::RangeOffset(data, entry) << ", длина "
         << operations::RangeLength(data, entry) << '\n';
   }

@@ -107,8 +107,10 @@ JobOutcome JobSession::runJob(Verb job, const operations::JobEnvironment& enviro
   switch (job) {
     case Verb::ReadSettings:
       // Absolute, so the closing message names exactly where the file went.
-      return operations::RunReadSettingsJob(environment, {std::filesystem::absolute(line_.folder).lexically_normal(),
-                                                          operations::CurrentLocalTime});
+      return operations::RunReadSettingsJob(environment,
+                                            {std::filesystem::absolute(line_.folder).lexically_normal(),
+                                             operations::CurrentLocalTime},
+                                            input.deviceCheck);
     case Verb::LoadFirmware:
       return operations::RunLoadFirmwareJob(environment, std::move(*input.image));
     default:

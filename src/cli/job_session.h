@@ -23,6 +23,7 @@ struct JobInput {
   std::filesystem::path file;
   std::optional<operations::FirmwareImage> image;
   std::optional<operations::SettingsFile> settings;
+  operations::DeviceCheck deviceCheck = {};  // read-settings: the device it may read
 };
 
 class JobSession {

@@ -3,32 +3,25 @@
 #include <vector>
 
 #include "cli/exit_codes.h"
+#include "cli/upgrade_advice.h"
 #include "operations/input_files.h"
 #include "operations/journal.h"
+#include "operations/load_firmware_job.h"
 #include "operations/settings_file_error.h"
 
 namespace vortaboot::cli {
 namespace {
 
-constexpr const char* kStepNames[] = {"сохранение настроек", "загрузка прошивки", "запись и проверка настроек"};
-
 std::string stepTitle(int step) {
-  return "Шаг " + std::to_string(step) + " из 3: " + kStepNames[step - 1];
+  return "Шаг " + std::to_string(step) + " из 3: " + UpgradeStepName(step);
 }
 
-// What the finishing command needs to reach the same device the same way.
-std::string portOptions(const CommandLine& line, int portNumber) {
-  std::string options = line.port || !line.portDevice.empty() ? " --port " + std::to_string(portNumber) : "";
-  if (line.portType != CommandLine{}.portType) options += std::string(" --line ") + LineName(line.portType);
-  return options;
-}
-
-// What the user runs to finish after step 2 or 3 failed.
-std::string finishingCommand(int failedStep, const CommandLine& line, int portNumber, const std::string& saved) {
-  const std::string port = portOptions(line, portNumber);
-  const std::string write = "vortaboot-cli write-settings " + saved + port;
-  if (failedStep == 3) return write;
-  return "vortaboot-cli load-firmware " + line.file.string() + port + ", затем " + write;
+// True when the device the step met may not get the image: the step stopped
+// before anything was written to it.
+bool refusedByImage(const operations::JobRecord& step, const operations::FirmwareImage& image) {
+  return step.deviceType && step.deviceVersion &&
+         operations::FirmwareRefusal(image, static_cast<std::uint8_t>(*step.deviceType),
+                                     static_cast<std::uint16_t>(*step.deviceVersion));
 }
 
 void printJson(std::ostream& out, const std::vector<operations::JobRecord>& steps, int status,
@@ -47,26 +40,34 @@ void printJson(std::ostream& out, const std::vector<operations::JobRecord>& step
 int RunUpgrade(JobSession& session, const CommandLine& line, JobInput firmware, std::ostream& out) {
   std::vector<operations::JobRecord> steps;
   TerminalHost& host = session.host();
+  const operations::FirmwareImage& image = *firmware.image;
   const auto runStep = [&](int step, Verb job, JobInput input) {
     host.note(stepTitle(step));
     steps.emplace_back();
     return session.run(job, std::move(input), steps.back(), false);
   };
-  int status = runStep(1, Verb::ReadSettings, {});
+  // A device the image is not made for is refused before its settings are read.
+  JobInput read;
+  read.deviceCheck = [&image](std::uint8_t type, std::uint16_t version) {
+    return operations::FirmwareRefusal(image, type, version);
+  };
+  int status = runStep(1, Verb::ReadSettings, std::move(read));
   const std::string saved = status == kSuccess ? steps.back().fileName : "";
+  int lastStep = 1;
   for (int step = 2; step <= 3 && status == kSuccess; ++step) {
+    lastStep = step;
     try {
-      status = step == 2 ? runStep(2, Verb::LoadFirmware, std::move(firmware))
+      status = step == 2 ? runStep(2, Verb::LoadFirmware, firmware)
                          : runStep(3, Verb::WriteSettings, {saved, std::nullopt, operations::LoadSettingsFile(saved)});
     } catch (const operations::SettingsFileError& error) {
       host.showError(error.what());  // the file just saved could not be read back
       status = kJobFailed;
     }
-    if (status != kSuccess) {
-      host.showError("Шаг " + std::to_string(step) + " из 3 (" + kStepNames[step - 1] +
-                     ") не выполнен. Сохранённые настройки целы, они в файле " + saved +
-                     ". Чтобы закончить: " + finishingCommand(step, line, session.portNumber(), saved));
-    }
+  }
+  if (status != kSuccess) {
+    const std::string advice =
+        UpgradeAdvice({lastStep, refusedByImage(steps.back(), image), saved}, line, session.portNumber());
+    if (!advice.empty()) host.showError(advice);
   }
   if (line.json) {
     printJson(out, steps, status, saved);

@@ -19,6 +19,10 @@ struct JobEnvironment {
   platform::Clock& clock;
 };
 
+// Whether a job may go on with the device that answered with this type and
+// version: the message to show when not, else nullptr.
+using DeviceCheck = std::function<const char*(std::uint8_t type, std::uint16_t version)>;
+
 // How a job ended, for callers that report it (the command line). Errors
 // a job does not catch leave it as exceptions instead.
 enum class JobOutcome {

@@ -7,9 +7,9 @@
 namespace vortaboot::operations {
 
 FirmwareImage::FirmwareImage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
-  if (bytes_.size() < kTrailerSize) {
+  if (bytes_.size() < kPageSize) {
     throw FirmwareImageError("Файл прошивки слишком короткий: длина " + std::to_string(bytes_.size()) +
-                             ", а нужно не меньше " + std::to_string(kTrailerSize) + " байт.");
+                             " байт, в нём нет ни одной целой страницы (" + std::to_string(kPageSize) + " байт).");
   }
   const std::size_t trailer = bytes_.size() - kTrailerSize;
   imageType_ = bytes_[trailer];

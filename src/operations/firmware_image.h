@@ -2,7 +2,8 @@
 // A firmware image: program-memory pages of 2048 bytes followed, in its last
 // 7 bytes, by the trailer that names the device it is made for and the
 // address of its first page. A short tail after the last whole page is never
-// programmed, only its last 7 bytes are read.
+// programmed, only its last 7 bytes are read. An image holds at least one
+// whole page: loading none would still reset the device's settings.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,7 @@ class FirmwareImage {
   static constexpr std::size_t kPageSize = 2048;
   static constexpr std::size_t kTrailerSize = 7;
 
-  // Throws FirmwareImageError when the bytes hold no whole trailer.
+  // Throws FirmwareImageError when the bytes hold no whole page.
   explicit FirmwareImage(std::vector<std::uint8_t> bytes);
 
   std::uint8_t ImageType() const { return imageType_; }

@@ -97,7 +97,7 @@ SettingsFile LoadSettingsFile(const std::filesystem::path& file) {
                             " по содержимому — файл прошивки, а нужен файл настроек (.pset).");
   }
   SettingsFile settings = TakeSettingsFileApart(bytes);
-  TableVersion(settings.settingsData);  // the jobs compare it with the device's
+  RequireSoundFileTable(settings.settingsData);
   return settings;
 }
 

@@ -2,7 +2,9 @@
 // The files a job takes from the user, read once, whole, before the device
 // is asked anything, and checked the same way wherever they are used (the
 // jobs and `info`): only regular files, no larger than their kind can be,
-// of the kind the job expects by name and by content.
+// of the kind the job expects by name and by content, and sound in
+// themselves: an image holds a whole page, a settings file's own range table
+// stays inside the file.
 
 #include <filesystem>
 #include <optional>

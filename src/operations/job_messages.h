@@ -22,6 +22,14 @@ inline std::string FirmwareUnfinished(std::size_t programmed, std::size_t pages)
          "МК использовать нельзя.";
 }
 
+// A load whose every page was programmed but whose closing commands failed:
+// block 0 may be unmarked, so the new firmware would start on old settings.
+inline std::string FirmwareNotClosed(std::size_t pages) {
+  return "Все страницы прошивки запрограммированы (" + std::to_string(pages) + " из " + std::to_string(pages) +
+         "), но завершающие команды загрузки не выполнены: сброс настроек мог не отметиться. Пока шаг 2 "
+         "(загрузка прошивки) не выполнен заново до конца, МК использовать нельзя.";
+}
+
 inline constexpr const char* kLowPower = "Низкое питание устройства(1).";
 inline constexpr const char* kEraseFailed = "Ошибка стирания памяти программ.";
 inline constexpr const char* kAddressError1 = "Ошибка адресации (1).";

@@ -24,10 +24,6 @@ constexpr std::uint16_t kClosingTimeoutMs = 500;
 constexpr std::size_t kMarkedBytes = 20;
 constexpr std::array<std::uint8_t, 4> kResetMarker{0x00, 0x55, 0xFF, 0xAA};
 
-bool isRefusedVersion(std::uint16_t version) {
-  return version == 0x4000 || version == 0x4100 || version == 0x5000;
-}
-
 // The device's verdict on one page; the flags count before the result code.
 const char* programPageProblem(std::uint8_t flags, std::uint8_t result) {
   if (flags & 0x01) return message::kLowPower;
@@ -104,6 +100,7 @@ class FirmwareLoad {
 
   // What a load that stopped early left in the device, and what to do.
   std::string unfinishedNote(const FirmwareImage& image) const {
+    if (pagesProgrammed_ == image.PageCount()) return message::FirmwareNotClosed(image.PageCount());
     return message::FirmwareUnfinished(pagesProgrammed_, image.PageCount());
   }
 
@@ -112,11 +109,7 @@ class FirmwareLoad {
     const std::uint8_t deviceType = link_.ReadByte();
     const std::uint16_t deviceVersion = link_.ReadWord();
     environment_.host.deviceIdentified(deviceType, deviceVersion);
-    if (deviceType != image.ImageType() || deviceVersion != image.ImageVersion()) {
-      return message::kTypeMismatch;
-    }
-    if (isRefusedVersion(deviceVersion)) return message::kRefusedVersion;
-    return nullptr;
+    return FirmwareRefusal(image, deviceType, deviceVersion);
   }
 
   void sendPage(std::span<const std::uint8_t> page) {
@@ -191,6 +184,12 @@ class FirmwareLoad {
 };
 
 }  // namespace
+
+const char* FirmwareRefusal(const FirmwareImage& image, std::uint8_t deviceType, std::uint16_t deviceVersion) {
+  if (deviceType != image.ImageType() || deviceVersion != image.ImageVersion()) return message::kTypeMismatch;
+  if (deviceVersion == 0x4000 || deviceVersion == 0x4100 || deviceVersion == 0x5000) return message::kRefusedVersion;
+  return nullptr;
+}
 
 // The image is read, whole and once, before the port is opened: a file that
 // can never fit a device is refused before anyone power-cycles one.

@@ -7,6 +7,10 @@
 
 namespace vortaboot::operations {
 
+// Why `image` may not be loaded into the device that answered with this
+// type and version: the message the job shows, else nullptr.
+const char* FirmwareRefusal(const FirmwareImage& image, std::uint8_t deviceType, std::uint16_t deviceVersion);
+
 // Asks for the image file and reads it before the port is opened; a file
 // that cannot be read or used is refused in the error box then. Link errors
 // of the work are shown in the error box.

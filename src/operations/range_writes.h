@@ -23,10 +23,17 @@ struct RangeWrite {
   std::uint16_t byteCount = 0;      // sent from there: smaller RangeLength - 4
 };
 
-// Throws SettingsFileError, with a message for the user, when the file's
-// table or a range it names does not fit the settings data, when there are
-// more entries than the device table holds, or when a range length in either
-// table is below 4. std::invalid_argument when deviceTable is not 96 bytes.
+// A settings file's own range table, judged without any device: it names no
+// more entries than a device table holds, holds every entry it names, and
+// each range starts inside the settings data, is at least 4 bytes long and
+// has the bytes a write would carry from it inside the file. A file that
+// fails is damaged whatever the device holds. Throws SettingsFileError, with
+// a message for the user naming the first fault.
+void RequireSoundFileTable(std::span<const std::uint8_t> settingsData);
+
+// Throws SettingsFileError, with a message for the user, when the file's own
+// table is not sound (above), or when a range length in the device table is
+// below 4. std::invalid_argument when deviceTable is not 96 bytes.
 std::vector<RangeWrite> PlanRangeWrites(std::span<const std::uint8_t> settingsData,
                                         std::span<const std::uint8_t> deviceTable);
 

@@ -17,7 +17,8 @@ constexpr std::uint16_t kReadTimeoutMs = 500;
 
 }  // namespace
 
-JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsFileTarget& target) {
+JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsFileTarget& target,
+                              const DeviceCheck& check) {
   // Nobody is asked to power-cycle a device for a file that cannot be saved.
   if (const auto problem = SettingsFolderProblem(target.folder)) {
     environment.host.showError(*problem);
@@ -34,6 +35,10 @@ JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsF
   });
   if (!answered) return frame.stoppedOutcome();
   environment.host.deviceIdentified(deviceType, deviceVersion);
+  if (const char* refusal = check ? check(deviceType, deviceVersion) : nullptr) {
+    environment.host.showError(refusal);
+    return JobOutcome::Failed;
+  }
 
   frame.beginWorkPhase(message::kReadingSettings, true);
   environment.link.ReplyTimeout = kReadTimeoutMs;

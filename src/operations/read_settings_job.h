@@ -20,8 +20,10 @@ struct SettingsFileTarget {
 // A folder where no file can be saved is reported in an error box before the
 // port is opened. Link errors and a file that cannot be saved leave as
 // exceptions, after the port is closed; nothing is left on disk then. The
-// information box names the file actually written.
-JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsFileTarget& target);
+// information box names the file actually written. A device `check` refuses
+// is shown in the error box before anything is read from it.
+JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsFileTarget& target,
+                              const DeviceCheck& check = {});
 
 // The local date and time now.
 LocalDateTime CurrentLocalTime();

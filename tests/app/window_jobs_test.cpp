@@ -53,6 +53,7 @@ struct WindowJob : ::testing::Test {
   // window is locked until the job has cleaned up.
   void whileBoxOpen() {
     progressShownAtBox = ShownProgressWindow() != nullptr;
+    if (progressShownAtBox) labelAtBox = ShownProgressWindow()->findChild<QLabel*>("ProgressLabel")->text().toStdString();
     portOpenAtBox = form->Link()->PortHandle != nullptr;
     for (const char* name : {"bRS232", "bGetParams", "bLoadProg", "bSetParams"}) {
       EXPECT_FALSE(form->findChild<QPushButton*>(name)->isEnabled()) << name;
@@ -75,6 +76,7 @@ struct WindowJob : ::testing::Test {
   std::unique_ptr<app::TMainForm> form = rig.makeForm();
   bool progressShownAtBox = false;
   bool portOpenAtBox = false;
+  std::string labelAtBox;
 };
 
 TEST_F(WindowJob, ReadSettingsSavesTheDeviceSettingsBesideTheProgram) {
@@ -148,6 +150,45 @@ TEST_F(WindowJob, LoadFirmwareWithoutAChosenFileOpensNothing) {
   EXPECT_EQ(rig.ports.opens.size(), opensBefore);
   EXPECT_TRUE(rig.dialogs.informations.empty());
   EXPECT_TRUE(rig.dialogs.errors.empty());
+  expectIdleAfterJob();
+}
+
+// Loading no page would still reset the device's settings: an image without
+// one is refused in an error box before anyone is asked to power-cycle.
+TEST_F(WindowJob, LoadFirmwareRefusesAnImageWithoutAWholePageBeforeThePortOpens) {
+  WriteFirmwareImage(rig.folder / "empty.rom", 0);
+  rig.dialogs.firmwareFile = rig.folder / "empty.rom";
+  const auto opensBefore = rig.ports.opens.size();
+  const auto settingsBefore = device.device.settings.bytes;
+  click("bLoadProg");
+
+  EXPECT_EQ(rig.ports.opens.size(), opensBefore);
+  EXPECT_EQ(rig.dialogs.errors, std::vector<std::string>{"Файл прошивки слишком короткий: длина 7 байт, в нём нет "
+                                                         "ни одной целой страницы (2048 байт)."});
+  EXPECT_FALSE(progressShownAtBox) << "no power-cycle prompt before the refusal";
+  EXPECT_TRUE(rig.dialogs.informations.empty());
+  EXPECT_TRUE(device.device.settings.bytes == settingsBefore) << "no reset marker";
+  expectIdleAfterJob();
+}
+
+// The settings file is chosen once the device has answered; one whose own
+// table reaches past its end is refused then, before the device's table is
+// read or anything written.
+TEST_F(WindowJob, WriteSettingsRefusesAFileCutShortBeforeReadingTheDevice) {
+  const auto space = device.device.settings.bytes;
+  auto file = operations::ComposeSettingsFile(device.device.setup.identity.deviceVersion,
+                                              std::vector<std::uint8_t>(space.begin() + 32, space.end()));
+  file.resize(100);
+  std::ofstream(rig.folder / "cut.pset", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  rig.dialogs.settingsFile = rig.folder / "cut.pset";
+  click("bSetParams");
+
+  EXPECT_EQ(rig.dialogs.errors,
+            std::vector<std::string>{"Файл настроек повреждён: запись 2 выходит за пределы файла."});
+  EXPECT_EQ(labelAtBox, "Переподключите питание МК") << "refused before \"Чтение FAT...\"";
+  EXPECT_TRUE(rig.dialogs.informations.empty());
+  EXPECT_TRUE(device.device.settings.bytes == space);
   expectIdleAfterJob();
 }
 

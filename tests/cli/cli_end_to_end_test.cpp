@@ -161,11 +161,8 @@ TEST_F(CliAgainstSim, FilesForAnotherDeviceVersionAreRefused) {
   EXPECT_NE(load.errors.find("Тип МК не совпадает с версией ПО."), std::string::npos) << load.errors;
   EXPECT_EQ(load.output, "");
 
-  Bytes foreign(4066, 0);
-  foreign[0] = 0x00;
-  foreign[1] = 0x02;
   const auto pset = folder / "foreign.pset";
-  testing::WriteFileBytes(pset, foreign);
+  testing::WriteFileBytes(pset, operations::ComposeSettingsFile(0x0200, Bytes(4064, 0)));
   const auto write = cli({"write-settings", pset.string(), "--wait", "20"});
   EXPECT_EQ(write.status, 1);
   EXPECT_NE(write.errors.find("Версия настроек не совпадает с версией устройства!"), std::string::npos);
@@ -241,18 +238,32 @@ TEST(CliInfo, DescribesBothKindsOfFile) {
   }
 }
 
-// The write job decides by the device's table whether the missing entries
-// matter, so `info` shows what the file holds and says where it ends.
-TEST(CliInfo, SettingsFileCutShortIsShownAsFarAsItGoes) {
+// A settings file whose own table reaches past its end is damaged whatever
+// the device holds: `info` refuses it with the job's own words, and the job
+// refuses it before any port is looked at.
+TEST(CliInfo, SettingsFileCutShortIsRefusedAsTheJobRefusesIt) {
   testing::TempFolder folder;
   const auto space = sim::defaultSettings().bytes;
-  Bytes cut = operations::ComposeSettingsFile(0x0104, Bytes(space.begin() + 32, space.end()));
-  cut.resize(2 + 4 * 3 + 2);  // the head, entries 1 and 2, half of entry 3
-  testing::WriteFileBytes(folder / "cut.pset", cut);
-  const auto info = RunToEnd(kCli, {"info", (folder / "cut.pset").string()});
-  EXPECT_EQ(info.status, 0) << info.errors;
-  EXPECT_NE(info.output.find("Диапазон 2: смещение 160, длина 4\n"), std::string::npos) << info.output;
-  EXPECT_NE(info.output.find("Диапазоны с 3 по 6: за пределами файла\n"), std::string::npos) << info.output;
+  const Bytes whole = operations::ComposeSettingsFile(0x0104, Bytes(space.begin() + 32, space.end()));
+  const struct {
+    std::size_t size;
+    const char* says;
+  } cuts[] = {
+      {2 + 4 * 3 + 2, "Файл настроек повреждён: таблица диапазонов обрывается на записи 3.\n"},
+      {100, "Файл настроек повреждён: запись 2 выходит за пределы файла.\n"},
+  };
+  for (const auto& cut : cuts) {
+    const auto file = folder / ("cut" + std::to_string(cut.size) + ".pset");
+    testing::WriteFileBytes(file, Bytes(whole.begin(), whole.begin() + cut.size));
+    const auto info = RunToEnd(kCli, {"info", file.string()});
+    const auto write = RunToEnd(kCli, {"write-settings", file.string(), "--port", "9"},
+                                {{"VORTABOOT_PORTS", (folder / "no-ports").string()}});
+    for (const auto* run : {&info, &write}) {
+      EXPECT_EQ(run->status, 2) << cut.size << ": " << run->errors;
+      EXPECT_EQ(run->output, "") << cut.size;
+      EXPECT_EQ(run->errors.rfind("vortaboot-cli: " + std::string(cut.says), 0), 0u) << cut.size << ": " << run->errors;
+    }
+  }
 }
 
 }  // namespace

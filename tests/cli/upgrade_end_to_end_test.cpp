@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <nlohmann/json.hpp>
 #include <algorithm>
@@ -87,6 +88,20 @@ struct Devices : ::testing::Test {
     sims[com].reset();
   }
   Finished cli(const std::vector<std::string>& arguments) { return RunToEnd(kCli, arguments, environment(), 60s); }
+  // A command line as a user would type it, vortaboot-cli found on the PATH.
+  Finished shell(const std::string& command) {
+    auto variables = environment();
+    variables["PATH"] = std::filesystem::path(kCli).parent_path().string() + ":" + ::getenv("PATH");
+    return RunToEnd("/bin/sh", {"-c", command}, variables, 60s);
+  }
+  // True when `text` is one whole line of the command's standard error.
+  static bool saysOnErrors(const Finished& run, const std::string& text) {
+    std::istringstream lines(run.errors);
+    for (std::string line; std::getline(lines, line);) {
+      if (line == text) return true;
+    }
+    return false;
+  }
   std::string makeRom(int pages) {
     const auto rom = (folder / "image.rom").string();
     EXPECT_EQ(RunToEnd(kSim, {"--make-rom", rom, "--pages", std::to_string(pages)}).status, 0);
@@ -177,10 +192,13 @@ TEST_F(Devices, NewFirmwareAloneResetsTheSimulatedSettings) {
 TEST_F(Devices, AByteStoredWronglyFailsStepThreeWhichTheNamedCommandThenFinishes) {
   const auto rom = makeRom(1);
   // StoreBuffer 1 marks block 0 at the end of step 2; 2 to 7 store the six
-  // ranges, the 4th the third range at 0xC0.
-  startSim(1, {"--fault", "corrupt@code=7:4"});
-  const auto upgrade = cli({"upgrade", rom, "--dir", (folder / "out").string(), "--wait", "20", "--port", "COM1",
-                            "--line=rs485"});
+  // ranges, the 4th the third range at 0xC0. A line without echo, so the
+  // advised command must name it.
+  startSim(1, {"--fault", "corrupt@code=7:4", "--no-echo"});
+  const auto out = folder / "out" / "saved here";
+  std::filesystem::create_directory(out);
+  const auto upgrade =
+      cli({"upgrade", rom, "--dir", out.string(), "--wait", "20", "--port", "COM1", "--line=rs485-no-echo"});
   EXPECT_EQ(upgrade.status, 1) << upgrade.errors;
   EXPECT_EQ(upgrade.output, "");
   const auto saved = savedFiles();
@@ -189,17 +207,79 @@ TEST_F(Devices, AByteStoredWronglyFailsStepThreeWhichTheNamedCommandThenFinishes
                                 "записано 0xC3, прочитано 0x3C."),
             std::string::npos)
       << upgrade.errors;
-  const std::string finish = "vortaboot-cli write-settings " + saved[0].string() + " --port 1";
-  EXPECT_NE(upgrade.errors.find("Шаг 3 из 3 (запись и проверка настроек) не выполнен. Сохранённые настройки целы, "
-                                "они в файле " + saved[0].string() + ". Чтобы закончить: " + finish),
-            std::string::npos)
+  const std::string finish = "vortaboot-cli write-settings '" + saved[0].string() + "' --port 1 --line rs485-no-echo --verify";
+  EXPECT_TRUE(saysOnErrors(upgrade, "Шаг 3 из 3 (запись и проверка настроек) не выполнен. Сохранённые настройки целы, "
+                                    "они в файле " + saved[0].string() + ". Чтобы закончить: " + finish))
       << upgrade.errors;
 
-  const auto finished = cli({"write-settings", saved[0].string(), "--port", "1", "--verify", "--wait", "20"});
+  const auto finished = shell(finish + " --wait 20");
   EXPECT_EQ(finished.status, 0) << finished.errors;
   stopSim(1);
   const Bytes own = ownSettings();
   EXPECT_EQ(settingsPastBlockZero(1), Bytes(own.begin() + 32, own.end()));
+}
+
+// The advice, typed into a shell as printed, loads the firmware and puts the
+// saved settings back.
+TEST_F(Devices, AFailedStepTwoIsFinishedByTheAdvisedCommands) {
+  const auto rom = folder / "new firmware.rom";
+  std::filesystem::rename(makeRom(2), rom);
+  std::vector<std::string> options{"--no-echo"};
+  for (const char* attempt : {"1,0@code=20:1", "1,0@code=20:2", "1,0@code=20:3"}) {
+    options.insert(options.end(), {"--program-status", attempt});  // the first page, three times
+  }
+  startSim(1, options);
+  const auto upgrade = cli({"upgrade", rom.string(), "--dir", (folder / "out").string(), "--wait", "20",
+                            "--line", "rs485-no-echo"});
+  EXPECT_EQ(upgrade.status, 1) << upgrade.errors;
+  const auto saved = savedFiles();
+  ASSERT_EQ(saved.size(), 1u);
+  const std::string finish = "vortaboot-cli load-firmware '" + rom.string() + "' --line rs485-no-echo, затем " +
+                             "vortaboot-cli write-settings " + saved[0].string() + " --line rs485-no-echo --verify";
+  EXPECT_TRUE(saysOnErrors(upgrade, "Шаг 2 из 3 (загрузка прошивки) не выполнен. Сохранённые настройки целы, они в "
+                                    "файле " + saved[0].string() + ". Чтобы закончить: " + finish))
+      << upgrade.errors;
+
+  const auto load = finish.substr(0, finish.find(", затем "));
+  const auto write = finish.substr(finish.find(", затем ") + std::string(", затем ").size());
+  for (const auto& command : {load, write}) {
+    const auto run = shell(command + " --wait 20");
+    EXPECT_EQ(run.status, 0) << command << "\n" << run.errors;
+  }
+  stopSim(1);
+  const Bytes own = ownSettings();
+  EXPECT_EQ(settingsPastBlockZero(1), Bytes(own.begin() + 32, own.end()));
+}
+
+// The first step learns what the device is: an image made for another one is
+// refused before its settings are read, and nothing is left to finish.
+TEST_F(Devices, AnImageForAnotherDeviceIsRefusedBeforeAnythingIsRead) {
+  const auto rom = (folder / "other.rom").string();
+  ASSERT_EQ(RunToEnd(kSim, {"--make-rom", rom, "--pages", "1", "--device-version", "0x0105"}).status, 0);
+  startSim(1, {"--log", (folder / "sim.log").string()});
+  const auto upgrade = cli({"upgrade", rom, "--dir", (folder / "out").string(), "--wait", "20"});
+  EXPECT_EQ(upgrade.status, 1) << upgrade.errors;
+  EXPECT_TRUE(saysOnErrors(upgrade, "Тип МК не совпадает с версией ПО.")) << upgrade.errors;
+  EXPECT_TRUE(saysOnErrors(upgrade, "Шаг 1 из 3 (сохранение настроек) не выполнен: прошивка " + rom +
+                                        " не подходит к этому МК. Ничего не считано и не изменено, заканчивать нечего."))
+      << upgrade.errors;
+  EXPECT_EQ(upgrade.errors.find("Шаг 2 из 3"), std::string::npos) << upgrade.errors;
+  stopSim(1);
+  EXPECT_TRUE(savedFiles().empty());
+  const auto records = journalRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]["job"], "read-settings");
+  EXPECT_EQ(records[0]["outcome"], "failed");
+  EXPECT_EQ(records[0]["progress"]["done"], 0) << "no block was read";
+  // Requests as the device took them: length, address 0xF4, command code.
+  std::istringstream log(testing::ReadFileText(folder / "sim.log"));
+  std::vector<std::string> codes;
+  for (std::string seconds, direction, length, address, code; log >> seconds >> direction >> length >> address >> code;) {
+    if (direction == "rx") codes.push_back(code);
+    std::getline(log, seconds);
+  }
+  EXPECT_FALSE(codes.empty());
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), "01"), static_cast<long>(codes.size())) << "Identify alone";
 }
 
 TEST_F(Devices, WriteSettingsChecksOnlyWhenAsked) {

@@ -58,6 +58,12 @@ Bytes SettingsFile(const std::function<void(Bytes&)>& edit = {}, std::uint16_t v
   return operations::ComposeSettingsFile(version, data);
 }
 
+// Range 6 moved to the last 96 bytes of the settings space, its bytes marked.
+void RangeToTheSpaceEnd(Bytes& data) {
+  PutEntry(data, 6, {4000, 96});
+  std::fill_n(data.begin() + (4000 - 32), 96, 0x77);
+}
+
 Bytes Firmware(std::uint32_t pages, std::uint8_t type = 0x2A, std::uint16_t version = kDeviceVersion) {
   return sim::makeFirmwareImage(pages, {type, version}, 0x08004000);
 }
@@ -78,6 +84,8 @@ struct BadFile {
 void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
 
 const char* const kTooShortImage = "Файл прошивки слишком короткий";
+const char* const kNoWholePage = "байт, в нём нет ни одной целой страницы (2048 байт).";
+const char* const kTooManyEntries255 = "Слишком много записей в таблице диапазонов: 255, а допустимо не больше 23.";
 const char* const kNoVersionWord = "Файл настроек повреждён: в нём меньше двух байт.";
 const char* const kNoTableHead = "Файл настроек повреждён: в нём нет заголовка таблицы диапазонов.";
 const char* const kTypeMismatch = "Тип МК не совпадает с версией ПО.";
@@ -88,10 +96,9 @@ std::vector<BadFile> Cases() {
       {"EmptyImage", F, [] { return Bytes{}; }, 2, kTooShortImage},
       {"OneByteImage", F, [] { return Bytes{0x2A}; }, 2, kTooShortImage},
       {"SixByteImage", F, [] { return Prefix(Firmware(0), 6); }, 2, kTooShortImage},
-      {"SevenByteImageForThisDevice", F, [] { return Firmware(0); }, 0,
-       "Загрузка окончена. Производится сброс настроек. Через 10 секуд отключите МК от компьютера.",
-       Device::BlockZeroMarked},
-      {"SevenByteImageForAnotherType", F, [] { return Firmware(0, 0x2B); }, 1, kTypeMismatch},
+      {"SevenByteImageForThisDevice", F, [] { return Firmware(0); }, 2, kNoWholePage},
+      {"SevenByteImageForAnotherType", F, [] { return Firmware(0, 0x2B); }, 2, kNoWholePage},
+      {"OneByteShortOfAPage", F, [] { return Prefix(Firmware(1), 2047); }, 2, kNoWholePage},
       {"TruncatedImage", F, [] { return Prefix(Firmware(2), 3000); }, 1, kTypeMismatch},
       {"ForeignFile", F, [] { return Bytes(4096, '#'); }, 1, kTypeMismatch},
       {"RefusedVersion", F, [] { return Firmware(1, 0x2A, 0x4100); }, 1,
@@ -105,31 +112,42 @@ std::vector<BadFile> Cases() {
        "Версия настроек не совпадает с версией устройства!"},
       {"AnotherTableVersion", S, [] { return SettingsFile([](Bytes& d) { d[1] = 2; }); }, 1,
        "Версия настроек не совпадает с версией прошивки!"},
-      {"TruncatedSettings", S, [] { return Prefix(SettingsFile(), 200); }, 1,
+      {"CutTo100Bytes", S, [] { return Prefix(SettingsFile(), 100); }, 2,
+       "Файл настроек повреждён: запись 2 выходит за пределы файла."},
+      {"CutInsideTheTable", S, [] { return Prefix(SettingsFile(), 2 + 4 * 3 + 2); }, 2,
+       "Файл настроек повреждён: таблица диапазонов обрывается на записи 3."},
+      {"TruncatedSettings", S, [] { return Prefix(SettingsFile(), 200); }, 2,
        "Файл настроек повреждён: запись 3 выходит за пределы файла."},
-      {"RangeBeyondTheFile", S, [] { return SettingsFile([](Bytes& d) { PutEntry(d, 6, {4000, 200}); }); }, 1,
+      {"RangeBeyondTheFile", S, [] { return SettingsFile([](Bytes& d) { PutEntry(d, 6, {4000, 200}); }); }, 2,
        "Файл настроек повреждён: запись 6 выходит за пределы файла."},
-      {"RangeBeforeTheSettings", S, [] { return SettingsFile([](Bytes& d) { PutEntry(d, 3, {16, 20}); }); }, 1,
+      {"RangeBeforeTheSettings", S, [] { return SettingsFile([](Bytes& d) { PutEntry(d, 3, {16, 20}); }); }, 2,
        "Файл настроек повреждён: запись 3 начинается раньше области настроек."},
-      {"FileRangeShorterThan4", S, [] { return SettingsFile([](Bytes& d) { PutEntry(d, 5, {576, 3}); }); }, 1,
+      {"FileRangeShorterThan4", S, [] { return SettingsFile([](Bytes& d) { PutEntry(d, 5, {576, 3}); }); }, 2,
        "Файл настроек повреждён: запись 5 короче 4 байт."},
+      {"RangeToTheSpaceEnd", S, [] { return SettingsFile(RangeToTheSpaceEnd); }, 0,
+       "Настройки записаны в МК", Device::RangesCarried,
+       [](Space& s) { PutEntry(std::span(s.bytes).subspan(32), 6, {4000, 96}); }},
       {"DeviceRangeShorterThan4", S, [] { return SettingsFile(); }, 1,
        "Таблица диапазонов устройства повреждена: запись 2 короче 4 байт.", Device::Unchanged,
        [](Space& s) { PutEntry(std::span(s.bytes).subspan(32), 2, {160, 0}); }},
       {"EntryCountZero", S, [] { return SettingsFile([](Bytes& d) { d[0] = 0; }); }, 0, "Настройки записаны в МК"},
       {"EntryCount23", S, [] { return SettingsFile([](Bytes& d) { PutSmallRanges(d, 23); }); }, 0,
        "Настройки записаны в МК", Device::RangesCarried, [](Space& s) { PutSmallRanges(std::span(s.bytes).subspan(32), 23); }},
-      {"EntryCount24", S, [] { return SettingsFile([](Bytes& d) { PutSmallRanges(d, 24); }); }, 1,
+      {"FileTableLongerThanTheDevices", S, [] { return SettingsFile([](Bytes& d) { PutSmallRanges(d, 23); }); }, 0,
+       "Настройки записаны в МК", Device::RangesCarried},
+      {"EntryCount24", S, [] { return SettingsFile([](Bytes& d) { PutSmallRanges(d, 24); }); }, 2,
        "Слишком много записей в таблице диапазонов: 24, а допустимо не больше 23.", Device::Unchanged,
        [](Space& s) { PutSmallRanges(std::span(s.bytes).subspan(32), 24); }},
-      {"EntryCount255AgainstSix", S, [] { return SettingsFile([](Bytes& d) { d[0] = 255; }); }, 0,
-       "Настройки записаны в МК", Device::RangesCarried},
-      {"EntryCount255OnBothSides", S, [] { return SettingsFile([](Bytes& d) { PutSmallRanges(d, 255); }); }, 1,
-       "Слишком много записей в таблице диапазонов: 255, а допустимо не больше 23.", Device::Unchanged,
+      {"EntryCount255AgainstSix", S, [] { return SettingsFile([](Bytes& d) { d[0] = 255; }); }, 2,
+       kTooManyEntries255},
+      {"EntryCount255OnBothSides", S, [] { return SettingsFile([](Bytes& d) { PutSmallRanges(d, 255); }); }, 2,
+       kTooManyEntries255, Device::Unchanged,
        [](Space& s) { PutSmallRanges(std::span(s.bytes).subspan(32), 255); }},
       {"OverlappingFileRanges", S, [] { return SettingsFile([](Bytes& d) { PutEntry(d, 4, {192, 260}); }); }, 0,
        "Настройки записаны в МК", Device::RangesCarried},
       {"SettingsFileAsImage", F, [] { return SettingsFile(); }, 2, "по содержимому — файл настроек"},
+      {"SettingsWithARangeToTheSpaceEndAsImage", F, [] { return SettingsFile(RangeToTheSpaceEnd); }, 2,
+       "по содержимому — файл настроек"},
       {"ImageAsSettings", S, [] { return Firmware(2); }, 2, "по содержимому — файл прошивки"},
       {"WholePagesAsSettings", S, [] { return Bytes(8192, 0x3C); }, 2, "по содержимому — файл прошивки"},
       {"OversizedSettings", S, [] { auto f = SettingsFile(); f.resize(65536, 0x5A); return f; }, 0,
@@ -218,13 +236,20 @@ TEST(UnusableFiles, AreRefusedAtOnceWithTheirReasonBeforeThePortOpens) {
   fs::create_symlink("/dev/zero", bench.path("zero.pset"));
   const fs::path settings = bench.writeFile("saved.pset", SettingsFile());
   const fs::path image = bench.writeFile("new.rom", Firmware(1));
+  const fs::path trailerOnly = bench.writeFile("empty.rom", Firmware(0));
+  const fs::path cut = bench.writeFile("cut.pset", Prefix(SettingsFile(), 100));
   const std::string notAFile = ": это не обычный файл (устройство, канал или сокет).";
+  const std::string noPage = "Файл прошивки слишком короткий: длина 7 байт, в нём нет ни одной целой страницы (2048 байт).";
+  const std::string cutShort = "Файл настроек повреждён: запись 2 выходит за пределы файла.";
   const Unusable cases[] = {
       {{"load-firmware", pipe.string()}, pipe.string() + notAFile},
       {{"load-firmware", "/dev/zero"}, "/dev/zero" + notAFile, Info::Refuses},
       {{"write-settings", bench.path("zero.pset").string()}, bench.path("zero.pset").string() + notAFile},
       {{"write-settings", bench.path("folder.pset").string()}, ": это папка, а не файл."},
       {{"write-settings", bench.path("missing.pset").string()}, ": файл или папка не найдены."},
+      {{"load-firmware", trailerOnly.string()}, noPage},
+      {{"upgrade", trailerOnly.string(), "--dir", bench.outFolder().string()}, noPage},
+      {{"write-settings", cut.string()}, cutShort},
       {{"load-firmware", settings.string()}, "— файл настроек (.pset), а нужен файл прошивки (.rom).", Info::NotAsked},
       {{"write-settings", image.string()}, "— файл прошивки (.rom), а нужен файл настроек (.pset).", Info::NotAsked},
       {{"read-settings", "--dir", bench.path("missing").string()},

@@ -37,8 +37,7 @@ TEST(FirmwareImageTest, TrailerAndPagesWhateverTheSize) {
       {"whole pages, trailer inside the last", 2 * kPage, 2},
       {"trailer across the last page and the tail", kPage + 3, 1},
       {"long tail", kPage + 2000, 1},
-      {"trailer only", 7, 0},
-      {"no whole page", kPage - 1, 0},
+      {"one whole page, nothing else", kPage, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,15 +65,17 @@ TEST(FirmwareImageTest, PageAddressesWrapAroundAt4GiB) {
   EXPECT_EQ(image.PageAddress(2), 0x00000000u);
 }
 
-TEST(FirmwareImageTest, ImageWithoutAWholeTrailerIsRefused) {
-  for (std::size_t size = 0; size < FirmwareImage::kTrailerSize; ++size) {
+// Loading no page would still reset the device's settings, so bytes without
+// a whole page are no image, a whole trailer or not.
+TEST(FirmwareImageTest, ImageWithoutAWholePageIsRefused) {
+  for (std::size_t size : {0u, 6u, 7u, 100u, 2047u}) {
+    const auto bytes = size < 7 ? std::vector<std::uint8_t>(size, 0xFF) : MakeImage(size, 0x2A, 0x0104, 0x2000);
     try {
-      FirmwareImage image(std::vector<std::uint8_t>(size, 0xFF));
-      ADD_FAILURE() << size << " bytes accepted, type " << int{image.ImageType()};
+      const FirmwareImage image(bytes);
+      ADD_FAILURE() << size << " bytes accepted, " << image.PageCount() << " pages";
     } catch (const FirmwareImageError& error) {
-      EXPECT_EQ(std::string(error.what()), "Файл прошивки слишком короткий: длина " +
-                                               std::to_string(size) +
-                                               ", а нужно не меньше 7 байт.");
+      EXPECT_EQ(std::string(error.what()), "Файл прошивки слишком короткий: длина " + std::to_string(size) +
+                                               " байт, в нём нет ни одной целой страницы (2048 байт).");
     }
   }
 }

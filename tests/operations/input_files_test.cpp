@@ -126,16 +126,54 @@ TEST_F(InputFiles, TheOtherKindIsRefusedByNameAndByContent) {
   EXPECT_EQ(FirmwareRefusal(put("upper.PSET", Image(2048))).find("файл настроек (.pset)") != std::string::npos, true);
 }
 
-// Settings of other sizes, or whole pages that still hold a range table,
-// are left to the job's own checks.
+// Settings of other sizes whose table stays inside them are settings all
+// the same; 4066 bytes without a range table are no settings file.
 TEST_F(InputFiles, OddSettingsFilesAreNotMistakenForImages) {
   Bytes oversized = SavedSettings();
   oversized.resize(65536, 0x5A);
   EXPECT_EQ(SettingsRefusal(put("big.pset", oversized)), "accepted");
   Bytes cut = SavedSettings();
-  cut.resize(200);
+  cut.resize(2 + 96 + 12);  // range 2 is 16 bytes at position 96, 12 of them carried
   EXPECT_EQ(SettingsRefusal(put("cut.pset", cut)), "accepted");
   EXPECT_EQ(FirmwareRefusal(put("odd.rom", Bytes(4066, 0x00))), "accepted") << "no range table in it";
+}
+
+// A file whose own table reaches past its end is damaged whatever the
+// device holds: refused here, with the words the job would use.
+TEST_F(InputFiles, SettingsFileWhoseTableReachesPastItsEndIsRefused) {
+  const struct {
+    std::size_t size;
+    std::string refusal;
+  } cases[] = {
+      {2 + 96 + 12, "accepted"},
+      {2 + 96 + 11, "Файл настроек повреждён: запись 2 выходит за пределы файла."},
+      {100, "Файл настроек повреждён: запись 2 выходит за пределы файла."},
+      {2 + 10, "Файл настроек повреждён: таблица диапазонов обрывается на записи 2."},
+  };
+  for (const auto& c : cases) {
+    Bytes cut = SavedSettings();
+    cut.resize(c.size);
+    EXPECT_EQ(SettingsRefusal(put("cut.pset", cut)), c.refusal) << c.size;
+  }
+}
+
+// The last range of a settings space may end at its very end, offset 4096:
+// the file is still known for settings by its content. One byte further no
+// device could hold the table. Both load as settings: what a write carries
+// stays inside the file.
+TEST_F(InputFiles, RangeEndingAtTheSettingsSpaceEndIsPartOfASettingsFile) {
+  for (const std::uint16_t length : {64, 65}) {  // to 4096, then one byte past it
+    Bytes data(4064, 0);
+    data[0] = 1;
+    data[1] = 1;
+    const std::uint8_t entry[] = {0xC0, 0x0F, static_cast<std::uint8_t>(length), 0};  // offset 4032
+    std::copy(std::begin(entry), std::end(entry), data.begin() + 4);
+    const Bytes file = ComposeSettingsFile(0x0104, data);
+    EXPECT_EQ(SettingsRefusal(put("end.pset", file)), "accepted") << length;
+    EXPECT_EQ(FirmwareRefusal(put("end.rom", file)).find("по содержимому — файл настроек") != std::string::npos,
+              length == 64)
+        << length;
+  }
 }
 
 TEST_F(InputFiles, BytesBeyondWholePagesAndTrailerAreWarnedOf) {
@@ -143,8 +181,8 @@ TEST_F(InputFiles, BytesBeyondWholePagesAndTrailerAreWarnedOf) {
     std::size_t size;
     std::optional<std::string> tail;  // the bytes the warning names, if any
   } cases[] = {
-      {2048, std::nullopt}, {2 * 2048 + 7, std::nullopt}, {7, std::nullopt},
-      {3000, "952"},        {2 * 2048 + 3, "3"},          {100, "100"},
+      {2048, std::nullopt}, {2 * 2048 + 7, std::nullopt}, {2048 + 7, std::nullopt},
+      {3000, "952"},        {2 * 2048 + 3, "3"},          {2048 + 100, "100"},
   };
   for (const auto& c : cases) {
     const fs::path file = put("x.rom", Image(c.size));
@@ -159,7 +197,12 @@ TEST_F(InputFiles, BytesBeyondWholePagesAndTrailerAreWarnedOf) {
 }
 
 TEST_F(InputFiles, TooShortFilesAreRefusedByTheFormatsOwnChecks) {
-  EXPECT_EQ(FirmwareRefusal(put("short.rom", {1, 2, 3})), "Файл прошивки слишком короткий: длина 3, а нужно не меньше 7 байт.");
+  EXPECT_EQ(FirmwareRefusal(put("short.rom", {1, 2, 3})),
+            "Файл прошивки слишком короткий: длина 3 байт, в нём нет ни одной целой страницы (2048 байт).");
+  EXPECT_EQ(FirmwareRefusal(put("trailer.rom", Image(7))),
+            "Файл прошивки слишком короткий: длина 7 байт, в нём нет ни одной целой страницы (2048 байт).");
+  EXPECT_EQ(FirmwareRefusal(put("almost.rom", Image(2047))),
+            "Файл прошивки слишком короткий: длина 2047 байт, в нём нет ни одной целой страницы (2048 байт).");
   EXPECT_EQ(SettingsRefusal(put("short.pset", {4})), "Файл настроек повреждён: в нём меньше двух байт.");
   EXPECT_EQ(SettingsRefusal(put("head.pset", {4, 1, 0})),
             "Файл настроек повреждён: в нём нет заголовка таблицы диапазонов.");

@@ -114,26 +114,19 @@ TEST_F(FirmwareJob, DialogClosedOpensNothing) {
   EXPECT_EQ(rig.host.events, std::vector<std::string>{"dialog-firmware"});
 }
 
-TEST_F(FirmwareJob, ImageWithoutWholePagesStillRunsTheClosingSequence) {
-  for (std::size_t size : {7u, 2047u}) {
-    JobRig fresh;
-    testing::TempFolder here;
-    Bytes image = makeImage(0, 0x2000, size);
-    testing::WriteFileBytes(here / "small.rom", image);
-    fresh.host.firmwareFile = here / "small.rom";
-    EXPECT_EQ(RunLoadFirmwareJob(fresh.environment()), JobOutcome::Completed) << size;
-    EXPECT_TRUE(fresh.boot().program.empty());
-    EXPECT_EQ(fresh.codes(), (std::vector<std::uint8_t>{link::Identify, link::ReadBlock, link::WriteBuffer,
-                                                        link::StoreBuffer, link::Finish}));
+// Loading no page would still mark block 0 and reset the device's settings.
+TEST_F(FirmwareJob, ImageWithoutAWholePageIsRefusedBeforeThePortOpens) {
+  for (const Bytes& image : {Bytes{1, 2, 3, 4, 5, 6}, makeImage(0), makeImage(0, 0x2000, 2047)}) {
+    FirmwareRun job;
+    EXPECT_EQ(job.run(image), JobOutcome::Failed) << image.size();
+    ASSERT_EQ(job.rig.host.errors.size(), 1u);
+    EXPECT_NE(job.rig.host.errors[0].find("Файл прошивки слишком короткий: длина " + std::to_string(image.size())),
+              std::string::npos)
+        << job.rig.host.errors[0];
+    EXPECT_TRUE(job.rig.link.ports.opens.empty());
+    EXPECT_TRUE(job.rig.link.line.writes.empty());
+    EXPECT_FALSE(job.rig.host.windowAlive);
   }
-}
-
-TEST_F(FirmwareJob, ImageTooShortForItsTrailerIsRefusedBeforeThePortOpens) {
-  EXPECT_EQ(run(Bytes{1, 2, 3, 4, 5, 6}), JobOutcome::Failed);
-  ASSERT_EQ(rig.host.errors.size(), 1u);
-  EXPECT_NE(rig.host.errors[0].find("слишком короткий"), std::string::npos) << rig.host.errors[0];
-  EXPECT_TRUE(rig.link.ports.opens.empty());
-  EXPECT_TRUE(rig.link.line.writes.empty());
 }
 
 TEST_F(FirmwareJob, ImageForAnotherDeviceIsRefusedBeforeAnyPage) {
@@ -234,15 +227,38 @@ TEST_F(FirmwareJob, LinkErrorOnAPieceEndsTheJobInTheErrorBox) {
   EXPECT_FALSE(job.rig.portOpen());
 }
 
-TEST_F(FirmwareJob, ShortBlockZeroReplyWritesNothingBack) {
-  sim::DeviceSetup setup;
-  setup.faults.push_back({sim::ReplyFault::ShortPayload, sim::CommandSelector::everyWithCode(link::ReadBlock)});
-  FirmwareRun job(setup);
-  EXPECT_EQ(job.run(makeImage(1)), JobOutcome::Failed);
-  EXPECT_EQ(job.rig.host.errors, std::vector<std::string>{"RS232. Ошибка обмена.(5)\n" + Unfinished(1, 1)})
-      << "every page programmed, but the settings not marked for reset";
-  EXPECT_EQ(job.count(link::WriteBuffer), 0);
-  EXPECT_EQ(job.rig.boot().settings.bytes[16], 0xFF) << "block 0 untouched";
+// Every page is in, so the pages are not what failed: the message names the
+// closing commands, and the device keeps what they got to do.
+TEST(FirmwareJobClosing, AFailedClosingCommandIsNamedAsSuch) {
+  const std::string notClosed =
+      "Все страницы прошивки запрограммированы (3 из 3), но завершающие команды загрузки не выполнены: сброс "
+      "настроек мог не отметиться. Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, МК использовать нельзя.";
+  const std::string silent = "RS232. Нет связи. Проверьте правильность соединения PC и устройства.";
+  const struct {
+    const char* name;
+    sim::ReplyFault fault;
+    std::uint8_t code;
+    std::string linkError;
+  } cases[] = {
+      {"silent after the last page", sim::ReplyFault::NoReply, link::ReadBlock, silent},
+      {"short block 0", sim::ReplyFault::ShortPayload, link::ReadBlock, "RS232. Ошибка обмена.(5)"},
+      {"no reply to the marker", sim::ReplyFault::NoReply, link::WriteBuffer, silent},
+      {"no reply to its store", sim::ReplyFault::NoReply, link::StoreBuffer, silent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::DeviceSetup setup;
+    setup.faults.push_back({c.fault, sim::CommandSelector::everyWithCode(c.code)});
+    FirmwareRun job(setup);
+    EXPECT_EQ(job.run(makeImage(3)), JobOutcome::Failed);
+    EXPECT_EQ(job.rig.host.errors, std::vector<std::string>{c.linkError + "\n" + notClosed});
+    EXPECT_TRUE(job.rig.host.informations.empty());
+    EXPECT_EQ(job.rig.boot().program.size(), 3u);
+    const auto& settings = job.rig.boot().settings.bytes;
+    EXPECT_EQ(Bytes(settings.begin() + 16, settings.begin() + 20), Bytes(4, 0xFF)) << "block 0 unmarked";
+    EXPECT_EQ(job.count(link::Finish), 0);
+    EXPECT_FALSE(job.rig.portOpen());
+  }
 }
 
 TEST_F(FirmwareJob, UnansweredFinishStillEndsWithTheClosingMessage) {

@@ -74,7 +74,7 @@ TEST(PlanRangeWritesTest, FileRangeGoesToTheDeviceRangeWithTheShorterLength) {
 
 TEST(PlanRangeWritesTest, NoEntryInEitherTableMeansNothingToWrite) {
   EXPECT_TRUE(PlanRangeWrites(Table(4064, 0, 1, {}), Table(96, 3, 1, {})).empty());
-  EXPECT_TRUE(PlanRangeWrites(Table(4064, 3, 1, {}), Table(96, 0, 1, {})).empty());
+  EXPECT_TRUE(PlanRangeWrites(Table(4064, 3, 1, {{100, 8}, {200, 8}, {300, 8}}), Table(96, 0, 1, {})).empty());
 }
 
 TEST(PlanRangeWritesTest, RangeMayEndExactlyAtTheEndOfTheFile) {
@@ -84,10 +84,44 @@ TEST(PlanRangeWritesTest, RangeMayEndExactlyAtTheEndOfTheFile) {
   EXPECT_EQ(plan[0].byteCount, 20);
 }
 
-TEST(PlanRangeWritesTest, EntriesBeyondTheSmallerCountAreNotLookedAt) {
-  const auto file = Table(4064, 3, 1, {{100, 8}, {200, 8}, {3, 1}});
-  const auto device = Table(96, 2, 1, {{100, 8}, {200, 8}, {300, 0}});
+TEST(PlanRangeWritesTest, DeviceEntriesBeyondTheSmallerCountAreNotLookedAt) {
+  const auto file = Table(4064, 2, 1, {{100, 8}, {200, 8}});
+  const auto device = Table(96, 3, 1, {{100, 8}, {200, 8}, {3, 0}});
   EXPECT_EQ(PlanRangeWrites(file, device).size(), 2u);
+}
+
+// The file's own table is judged whole, whatever the device's count: a
+// fault there is damage in the file, and `info` sees it without a device.
+TEST(PlanRangeWritesTest, EveryEntryTheFileNamesIsJudged) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    std::string message;
+  } cases[] = {
+      {"range before the settings data", Table(4064, 3, 1, {{100, 8}, {200, 8}, {31, 8}}),
+       "Файл настроек повреждён: запись 3 начинается раньше области настроек."},
+      {"range shorter than 4", Table(4064, 3, 1, {{100, 8}, {200, 8}, {300, 3}}),
+       "Файл настроек повреждён: запись 3 короче 4 байт."},
+      {"range past the end of the file", Table(80, 3, 1, {{40, 8}, {50, 8}, {92, 25}}),
+       "Файл настроек повреждён: запись 3 выходит за пределы файла."},
+      {"table cut short", Table(14, 3, 1, {{40, 8}, {40, 8}}),
+       "Файл настроек повреждён: таблица диапазонов обрывается на записи 3."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& refuse : std::vector<std::function<void()>>{
+             [&] { RequireSoundFileTable(c.file); },
+             [&] { PlanRangeWrites(c.file, Table(96, 2, 1, {{100, 8}, {200, 8}})); }}) {
+      try {
+        refuse();
+        ADD_FAILURE() << "accepted";
+      } catch (const SettingsFileError& error) {
+        EXPECT_EQ(std::string(error.what()), c.message);
+      }
+    }
+  }
+  EXPECT_NO_THROW(RequireSoundFileTable(Table(80, 1, 1, {{92, 24}}))) << "20 carried bytes end at the file's end";
+  EXPECT_NO_THROW(RequireSoundFileTable(Table(8, 1, 1, {{32, 4}}))) << "a range of 4 carries nothing";
 }
 
 TEST(PlanRangeWritesTest, EveryFaultIsReportedBeforeAnythingIsWritten) {

@@ -56,6 +56,28 @@ TEST_F(ReadSettings, SavesBlocksOneToLastScrambledUnderTheDateAndTime) {
   EXPECT_FALSE(rig.host.windowAlive);
 }
 
+// A caller that knows what the device must be (an upgrade and its image)
+// has it refused as soon as it answers, before any block is read.
+TEST_F(ReadSettings, ADeviceTheCheckRefusesIsReadNothingFrom) {
+  std::vector<std::pair<int, int>> asked;
+  const DeviceCheck refuseVersion0104 = [&](std::uint8_t type, std::uint16_t version) -> const char* {
+    asked.emplace_back(type, version);
+    return version == 0x0104 ? "Тип МК не совпадает с версией ПО." : nullptr;
+  };
+  EXPECT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(), [] { return kMoment; }}, refuseVersion0104),
+            JobOutcome::Failed);
+  EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{0x2A, 0x0104}}));
+  EXPECT_EQ(rig.host.errors, std::vector<std::string>{"Тип МК не совпадает с версией ПО."});
+  EXPECT_EQ(rig.codes(), std::vector<std::uint8_t>{link::Identify});
+  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_FALSE(rig.portOpen());
+
+  ReadRun accepted;
+  const DeviceCheck acceptAll = [](std::uint8_t, std::uint16_t) -> const char* { return nullptr; };
+  EXPECT_EQ(RunReadSettingsJob(accepted.rig.environment(), {accepted.folder.path(), [] { return kMoment; }}, acceptAll),
+            JobOutcome::Completed);
+}
+
 TEST_F(ReadSettings, AsksForEachBlockOnceInOrder) {
   ASSERT_EQ(run(), JobOutcome::Completed);
   std::vector<std::uint16_t> blocks;

@@ -265,7 +265,9 @@ struct BadFile {
   Bytes fileBytes;
   std::vector<Range> deviceRanges;
   std::uint8_t deviceCount;
-  bool readsTable;  // whether the device's table was read before the refusal
+  // Whether the device's table was read before the refusal: a file damaged
+  // in itself is refused as soon as it is chosen.
+  bool readsTable;
 };
 
 void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
@@ -299,11 +301,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{"OneByte", {0x04}, {{64, 68}}, 1, false},
         BadFile{"NoTableHead", file(Bytes{1, 1}), {{64, 68}}, 1, false},
-        BadFile{"TableCutShort", file(settingsData(3, 1, {{64, 8}}, 10)), manyRanges(3), 3, true},
-        BadFile{"MoreEntriesThanTheDeviceTableHolds", file(settingsData(24, 1, manyRanges(24))), manyRanges(23), 24, true},
-        BadFile{"RangeBeforeTheSettings", file(settingsData(1, 1, {{16, 20}})), {{64, 68}}, 1, true},
-        BadFile{"RangePastTheFile", file(settingsData(1, 1, {{4000, 200}})), {{64, 200}}, 1, true},
-        BadFile{"FileRangeShorterThanFour", file(settingsData(1, 1, {{64, 3}})), {{64, 68}}, 1, true},
+        BadFile{"TableCutShort", file(settingsData(3, 1, {{64, 8}}, 10)), manyRanges(3), 3, false},
+        BadFile{"MoreEntriesThanTheDeviceTableHolds", file(settingsData(24, 1, manyRanges(24))), manyRanges(23), 24, false},
+        BadFile{"RangeBeforeTheSettings", file(settingsData(1, 1, {{16, 20}})), {{64, 68}}, 1, false},
+        BadFile{"RangePastTheFile", file(settingsData(1, 1, {{4000, 200}})), {{64, 200}}, 1, false},
+        BadFile{"FileRangeShorterThanFour", file(settingsData(1, 1, {{64, 3}})), {{64, 68}}, 1, false},
         BadFile{"DeviceRangeShorterThanFour", file(settingsData(2, 1, {{64, 8}, {96, 8}})), {{64, 8}, {96, 2}}, 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
