@@ -190,16 +190,12 @@ TEST_F(WindowJob, AnErrorTheJobLetsOutGoesToTheDefaultDisplayAfterItsCleanUp) {
 
 // Each job from the window leaves one record in the journal, whatever its end.
 TEST_F(WindowJob, EveryJobLeavesOneRecordInTheJournal) {
-  const fs::path state = rig.folder / "state";
-  const std::string previous = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
-  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
   click("bGetParams");
   click("bLoadProg");  // no file chosen
   rig.dialogs.settingsFile = rig.folder / "gone.pset";  // cannot be read
   click("bSetParams");
-  ::setenv("XDG_STATE_HOME", previous.c_str(), 1);
 
-  const auto journal = operations::ReadJournal(state / "vortaboot" / "journal.jsonl", 10);
+  const auto journal = operations::ReadJournal(rig.journalFile(), 10);
   ASSERT_EQ(journal.records.size(), 3u);
   const auto& read = journal.records[0];
   EXPECT_EQ(read.job, "read-settings");

@@ -32,7 +32,10 @@ struct CliAgainstSim : ::testing::Test {
   }
   ~CliAgainstSim() override { stopSim(); }
 
-  std::map<std::string, std::string> environment() const { return {{"VORTABOOT_PORTS", (folder / "ports").string()}}; }
+  // The journal goes to the test's own folder, never the user's.
+  std::map<std::string, std::string> environment() const {
+    return {{"VORTABOOT_PORTS", (folder / "ports").string()}, {"XDG_STATE_HOME", (folder / "state").string()}};
+  }
 
   void startSim(std::vector<std::string> options = {}) {
     options.insert(options.end(), {"--settings", (folder / "settings.bin").string(), "--program",
