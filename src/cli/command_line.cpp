@@ -211,6 +211,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
+void PrintUsageError(std::ostream& err, const std::string& message) {
+  err << "vortaboot-cli: " << message << "\nПодробнее: vortaboot-cli --help\n" << std::flush;
+}
+
 const char* LineName(std::uint8_t portType) {
   for (const auto& [name, type] : kLines) {
     if (type == portType) return name;
