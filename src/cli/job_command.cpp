@@ -52,6 +52,12 @@ JobInput prepareInput(const CommandLine& line, std::ostream& err) {
   }
 }
 
+// Told as any command-line error is, and kept as a failed job.
+int refuse(const CommandLine& line, const UsageError& error, std::ostream& out, std::ostream& err) {
+  PrintUsageError(err, error.what());
+  return KeepRefusedJob(line, error.what(), kUsage, out, err);
+}
+
 }  // namespace
 
 int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
@@ -60,8 +66,7 @@ int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::o
   try {
     input = prepareInput(line, err);
   } catch (const UsageError& error) {
-    PrintUsageError(err, error.what());
-    return KeepRefusedJob(line, error.what(), kUsage, out, err);
+    return refuse(line, error, out, err);
   }
   if (line.allPorts || line.ports.size() > 1) return RunOnSeveralPorts(line, ports, out, err);
   platform::catchStopSignals();
@@ -69,8 +74,7 @@ int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::o
   try {
     if (!session.choosePort()) return KeepRefusedJob(line, link::message::kNoFreePort, kJobFailed, out, err);
   } catch (const UsageError& error) {
-    PrintUsageError(err, error.what());
-    return KeepRefusedJob(line, error.what(), kUsage, out, err);
+    return refuse(line, error, out, err);
   }
   if (line.verb == Verb::Upgrade) return RunUpgrade(session, line, std::move(input), out);
   operations::JobRecord record;
