@@ -334,9 +334,12 @@ TEST(WindowStop, ClosesAnOpenClosingBoxAndThenTheWindow) {
   });
   check.start(10);
   // A box nothing closed fails the test instead of hanging it.
-  QTimer::singleShot(20000, [] {
+  QTimer safety;
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [] {
     if (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
   });
+  safety.start(20000);
   form.findChild<QPushButton*>("bGetParams")->click();
   QTRY_VERIFY_WITH_TIMEOUT(!closed.empty() && closed.back(), 5000);
 
