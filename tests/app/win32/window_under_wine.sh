@@ -2,7 +2,8 @@
 # vortaboot.exe under Wine on an Xvfb display of this test's own, worked from
 # outside by window_probe.exe: start-up, the controls as the system reports
 # them, a second copy, the configuration written at close, and the port
-# dialog, and the layout at 150 %. COM3 and COM5 of the test's prefix stand for /dev/null; Wine adds the
+# dialog, and the layout at 150 %. COM3 and COM5 of the test's prefix stand for null-device nodes in the
+# test's own folder (made with mknod, so the test is skipped where that is not allowed); Wine adds the
 # machine's own serial ports, if any, under other numbers.
 #   window_under_wine.sh VORTABOOT.EXE WINDOW_PROBE.EXE WORK-FOLDER
 set -uo pipefail
@@ -23,8 +24,9 @@ Label1|Static|GroupBox4|40,16,313,25|Запишите ранее сохране�
 bSetParams|Button|GroupBox4|8,40,377,25|Записать настройки в МК|visible
 Image1|Static|MainForm|560,200,240,40||visible"
 
+mknod "$tmp/null3" c 1 3 && mknod "$tmp/null5" c 1 3 || { echo "SKIP: no device node can be made here" >&2; exit 77; }
 start_display_and_prefix
-set_ports COM3=/dev/null COM5=/dev/null
+set_ports COM3="$tmp/null3" COM5="$tmp/null5"
 set_dpi 96
 
 # 1. The window opens, and the configuration file is made beside the program.
