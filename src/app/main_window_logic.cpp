@@ -98,7 +98,7 @@ void MainWindowLogic::bGetParamsClick() {
     const std::filesystem::path folder = ChooseSettingsFolder(executableFolder(), environment_.settingsFolders);
     const std::string problem = MakeSettingsFolder(folder);
     if (!problem.empty()) {
-      jobHost_.showError(problem);
+      environment.host.showError(problem);
       return operations::JobOutcome::Failed;
     }
     return operations::RunReadSettingsJob(environment, {folder, environment_.localTime});
@@ -117,8 +117,9 @@ void MainWindowLogic::bSetParamsClick() {
   });
 }
 
-// Each job leaves a record in the journal; one that cannot be written is
-// only a warning on standard error, never a failed job.
+// Each job leaves a record in the journal, kept before its closing box;
+// one that cannot be written is only a warning on standard error, never a
+// failed job.
 void MainWindowLogic::runJob(operations::JobKind kind, const Job& job) {
   setJobRunning(true);
   showingErrors([&] {
@@ -126,8 +127,11 @@ void MainWindowLogic::runJob(operations::JobKind kind, const Job& job) {
     record.programVersion = kVersion;
     record.job = operations::JobKindName(kind);
     record.portDevice = link_->PortNumber > 0 ? environment_.ports.deviceName(link_->PortNumber) : "";
-    const operations::JournalTarget target{platform::JournalFile(),
-                                           [](const std::string& warning) { std::cerr << warning << '\n'; }, {}};
+    const operations::JournalTarget target{
+        .journal = platform::JournalFile(),
+        .warn = [](const std::string& warning) { std::cerr << warning << '\n'; },
+        .conclude = {},
+        .keepBeforeClosingBox = true};
     operations::RunJournalled(jobEnvironment(), record, target, job);
   });
   setJobRunning(false);

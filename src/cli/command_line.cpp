@@ -219,6 +219,10 @@ std::vector<CommandSyntax> CommandSyntaxes() {
   return syntaxes;
 }
 
+void PrintUsageError(std::ostream& err, const std::string& message) {
+  err << "vortaboot-cli: " << message << "\nПодробнее: vortaboot-cli --help\n" << std::flush;
+}
+
 const char* LineName(std::uint8_t portType) {
   for (const auto& [name, type] : kLines) {
     if (type == portType) return name;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ class UsageError : public std::runtime_error {
 
 // Throws UsageError with a message for the user.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// How a UsageError is told on standard error.
+void PrintUsageError(std::ostream& err, const std::string& message);
 
 std::string HelpText();
 

@@ -4,8 +4,10 @@
 
 #include "cli/exit_codes.h"
 #include "cli/job_session.h"
+#include "cli/refused_job.h"
 #include "cli/several_ports.h"
 #include "cli/upgrade_command.h"
+#include "link/link_messages.h"
 #include "link/qv_rs232.h"
 #include "operations/firmware_image.h"
 #include "operations/input_files.h"
@@ -50,15 +52,30 @@ JobInput prepareInput(const CommandLine& line, std::ostream& err) {
   }
 }
 
+// Told as any command-line error is, and kept as a failed job.
+int refuse(const CommandLine& line, const UsageError& error, std::ostream& out, std::ostream& err) {
+  PrintUsageError(err, error.what());
+  return KeepRefusedJob(line, error.what(), kUsage, out, err);
+}
+
 }  // namespace
 
 int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
                   std::ostream& err) {
-  JobInput input = prepareInput(line, err);
+  JobInput input;
+  try {
+    input = prepareInput(line, err);
+  } catch (const UsageError& error) {
+    return refuse(line, error, out, err);
+  }
   if (line.allPorts || line.ports.size() > 1) return RunOnSeveralPorts(line, ports, out, err);
   platform::catchStopSignals();
   JobSession session(line, ports, out, err);
-  if (!session.choosePort()) return kJobFailed;
+  try {
+    if (!session.choosePort()) return KeepRefusedJob(line, link::message::kNoFreePort, kJobFailed, out, err);
+  } catch (const UsageError& error) {
+    return refuse(line, error, out, err);
+  }
   if (line.verb == Verb::Upgrade) return RunUpgrade(session, line, std::move(input), out);
   operations::JobRecord record;
   return session.run(line.verb, std::move(input), record, line.json);

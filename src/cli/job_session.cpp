@@ -75,7 +75,8 @@ JobSession::JobSession(const CommandLine& line, platform::PortProvider& ports, s
       err_(err),
       clock_(platform::systemClock()),
       host_(out, err, terminalOptions(line), clock_),
-      rs_({ports, clock_, platform::systemPriority(), host_}),
+      linkUi_(host_),
+      rs_({ports, clock_, platform::systemPriority(), linkUi_}),
       trace_(err) {
   operations::SetUpLinkForJobs(rs_, line.portType);
   if (line.trace) rs_.setFrameObserver(&trace_);
@@ -84,6 +85,7 @@ JobSession::JobSession(const CommandLine& line, platform::PortProvider& ports, s
 // The port the user named must exist: on the command line an explicit
 // choice is never replaced by another port.
 bool JobSession::choosePort() {
+  linkUi_.stopHolding(!line_.port && line_.portDevice.empty());
   std::optional<int> wanted = line_.port;
   if (!line_.portDevice.empty()) {
     wanted = comNumberOfDevice(line_.portDevice, ports_);

@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/frame_trace.h"
+#include "cli/held_link_ui.h"
 #include "cli/terminal_host.h"
 #include "link/qv_rs232.h"
 #include "operations/device_job.h"
@@ -32,7 +33,8 @@ class JobSession {
 
   // Picks the port the command line names (or the lowest available) and says
   // which; throws UsageError for a port that is not there. False when no
-  // port is free at all (already reported).
+  // port is free at all (already reported). "No free port" is said only
+  // when no port was named.
   bool choosePort();
 
   // Runs `job` on what `input` holds, journals it, and returns the exit
@@ -54,6 +56,7 @@ class JobSession {
   std::ostream& err_;
   platform::Clock& clock_;
   TerminalHost host_;
+  HeldLinkUi linkUi_;
   link::TQV_RS rs_;
   FrameTrace trace_;
 };

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   try {
     return withOutputChecked(run(ParseCommandLine(vortaboot::platform::ProgramArguments(argc, argv))));
   } catch (const UsageError& error) {
-    std::cerr << "vortaboot-cli: " << error.what() << "\nПодробнее: vortaboot-cli --help\n";
+    PrintUsageError(std::cerr, error.what());
     return kUsage;
   }
 }

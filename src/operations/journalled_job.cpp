@@ -17,27 +17,45 @@ const char* OutcomeName(JobOutcome outcome) {
   return "";
 }
 
+namespace {
+
+// What a job's closing box says of its end: every job reports success in an
+// information box, and a failure, or a stop after work was done, in an
+// error box.
+const char* ClosingBoxOutcome(BoxKind kind, bool cancelSeen) {
+  if (kind == BoxKind::Information) return OutcomeName(JobOutcome::Completed);
+  return OutcomeName(cancelSeen ? JobOutcome::Cancelled : JobOutcome::Failed);
+}
+
+}  // namespace
+
 JobOutcome RunJournalled(const JobEnvironment& environment, JobRecord& record, const JournalTarget& target,
                          const std::function<JobOutcome(const JobEnvironment&)>& job) {
   record.time = platform::LocalTimeIso8601();
   record.comNumber = environment.link.PortNumber;
-  RecordingHost recorder(environment.host, record);
   const std::uint32_t started = environment.clock.tickCount();
-  const auto keep = [&] {
+  bool kept = false;
+  const auto keep = [&](const char* outcome) {
+    if (kept) return;
+    kept = true;
+    record.outcome = outcome;
     record.durationSeconds = platform::elapsedSince(started, environment.clock.tickCount()) / 1000.0;
     if (target.conclude) target.conclude(record);
     const std::string warning = AppendToJournal(target.journal, record);
     if (!warning.empty() && target.warn) target.warn(warning);
   };
+  BeforeBox beforeBox;
+  if (target.keepBeforeClosingBox) {
+    beforeBox = [&](BoxKind kind, bool cancelSeen) { keep(ClosingBoxOutcome(kind, cancelSeen)); };
+  }
+  RecordingHost recorder(environment.host, record, beforeBox);
   try {
     const JobOutcome outcome = job({environment.link, recorder, environment.clock});
-    record.outcome = OutcomeName(outcome);
-    keep();
+    keep(OutcomeName(outcome));
     return outcome;
   } catch (const std::exception& error) {
-    record.outcome = "failed";
-    record.message = DefaultErrorText(error.what());
-    keep();
+    if (!kept) record.message = DefaultErrorText(error.what());
+    keep("failed");
     throw;
   }
 }

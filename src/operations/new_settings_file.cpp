@@ -36,9 +36,9 @@ std::optional<std::string> SettingsFolderProblem(const std::filesystem::path& fo
 }
 
 std::string SaveNewSettingsFile(const std::filesystem::path& folder, const LocalDateTime& moment,
-                                std::span<const std::uint8_t> bytes) {
+                                std::span<const std::uint8_t> bytes, const platform::TemporaryNamePart& namePart) {
   const std::string firstName = SettingsFileName(moment);
-  const platform::NewFile temporary = platform::WriteTemporaryFile(folder, firstName + ".", bytes);
+  const platform::NewFile temporary = platform::WriteTemporaryFile(folder, firstName + ".", bytes, namePart);
   if (temporary.error) FailSave(folder / firstName, FileProblemText(temporary.error));
   try {
     return TakeFirstFreeName(temporary.path, folder, moment);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "operations/settings_file_name.h"
+#include "platform/new_file.h"
 
 namespace vortaboot::operations {
 
@@ -25,8 +26,10 @@ class SettingsFileSaveError : public std::runtime_error {
 std::optional<std::string> SettingsFolderProblem(const std::filesystem::path& folder);
 
 // Saves `bytes` in `folder` and returns the name taken, without the folder.
-// Throws SettingsFileSaveError; nothing is left behind then.
+// Throws SettingsFileSaveError; nothing is left behind then. `namePart`
+// names the temporary file (random when empty).
 std::string SaveNewSettingsFile(const std::filesystem::path& folder, const LocalDateTime& moment,
-                                std::span<const std::uint8_t> bytes);
+                                std::span<const std::uint8_t> bytes,
+                                const platform::TemporaryNamePart& namePart = {});
 
 }  // namespace vortaboot::operations

@@ -13,13 +13,44 @@ const char* UnitName(WorkUnit unit) {
   return "";
 }
 
+namespace {
+
+// The job's progress window, passed through, noting a cancel the job saw.
+class CancelNotingProgress : public ProgressWindow {
+ public:
+  CancelNotingProgress(std::unique_ptr<ProgressWindow> inner, bool& cancelSeen)
+      : inner_(std::move(inner)), cancelSeen_(cancelSeen) {}
+
+  void setLabel(const std::string& text) override { inner_->setLabel(text); }
+  void setGaugeVisible(bool visible) override { inner_->setGaugeVisible(visible); }
+  void setGauge(int percent) override { inner_->setGauge(percent); }
+  void setCancelVisible(bool visible) override { inner_->setCancelVisible(visible); }
+  bool cancelRequested() const override {
+    const bool requested = inner_->cancelRequested();
+    if (requested) cancelSeen_ = true;
+    return requested;
+  }
+
+ private:
+  std::unique_ptr<ProgressWindow> inner_;
+  bool& cancelSeen_;
+};
+
+}  // namespace
+
+std::unique_ptr<ProgressWindow> RecordingHost::createProgressWindow() {
+  return std::make_unique<CancelNotingProgress>(inner_.createProgressWindow(), cancelSeen_);
+}
+
 void RecordingHost::showError(const std::string& text) {
   record_.message = text;
+  if (beforeBox_) beforeBox_(BoxKind::Error, cancelSeen_);
   inner_.showError(text);
 }
 
 void RecordingHost::showInformation(const std::string& text) {
   record_.message = text;
+  if (beforeBox_) beforeBox_(BoxKind::Information, cancelSeen_);
   inner_.showInformation(text);
 }
 

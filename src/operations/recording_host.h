@@ -3,16 +3,25 @@
 // needs: the device's identity, the units done, the file and its digest,
 // and the last message shown.
 
+#include <functional>
+
 #include "operations/job_host.h"
 #include "operations/job_record.h"
 
 namespace vortaboot::operations {
 
+enum class BoxKind { Information, Error };
+
+// Told before a box shows: its kind, and whether the job had seen a cancel
+// request by then.
+using BeforeBox = std::function<void(BoxKind kind, bool cancelSeen)>;
+
 class RecordingHost : public JobHost {
  public:
-  RecordingHost(JobHost& inner, JobRecord& record) : inner_(inner), record_(record) {}
+  RecordingHost(JobHost& inner, JobRecord& record, BeforeBox beforeBox = {})
+      : inner_(inner), record_(record), beforeBox_(std::move(beforeBox)) {}
 
-  std::unique_ptr<ProgressWindow> createProgressWindow() override { return inner_.createProgressWindow(); }
+  std::unique_ptr<ProgressWindow> createProgressWindow() override;
   void showError(const std::string& text) override;
   void showInformation(const std::string& text) override;
   std::optional<std::filesystem::path> chooseFirmwareFile() override { return inner_.chooseFirmwareFile(); }
@@ -25,6 +34,8 @@ class RecordingHost : public JobHost {
  private:
   JobHost& inner_;
   JobRecord& record_;
+  BeforeBox beforeBox_;
+  bool cancelSeen_ = false;
 };
 
 // The file's name, size and SHA-256 into the record.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -17,11 +18,17 @@ struct NewFile {
   FileError error;
 };
 
-// Creates a new file in `folder` named `prefix`, a random part and
+// The part of a temporary file's name between its prefix and ".partial", a
+// new one at each call. Left empty, a random one; tests choose their own to
+// meet a name that is taken.
+using TemporaryNamePart = std::function<std::string()>;
+
+// Creates a new file in `folder` named `prefix`, a name part and
 // ".partial", exclusively, writes `bytes` to it and flushes it to the disk.
+// A name that is taken, by anything, is left alone and the next part tried.
 // Nothing is left behind when it fails.
 NewFile WriteTemporaryFile(const std::filesystem::path& folder, const std::string& prefix,
-                           std::span<const std::uint8_t> bytes);
+                           std::span<const std::uint8_t> bytes, const TemporaryNamePart& namePart = {});
 
 // Gives the file `from` the name `to`, in the same folder, unless something
 // named `to` exists (AlreadyExists then; `from` stays as it was).

@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
 
+#include "app/qt/modal_dialogs.h"
 #include "app/qt/progress_form.h"
 #include "operations/journal.h"
 #include "operations/settings_file.h"
@@ -231,16 +233,12 @@ TEST_F(WindowJob, AnErrorTheJobLetsOutGoesToTheDefaultDisplayAfterItsCleanUp) {
 
 // Each job from the window leaves one record in the journal, whatever its end.
 TEST_F(WindowJob, EveryJobLeavesOneRecordInTheJournal) {
-  const fs::path state = rig.folder / "state";
-  const std::string previous = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
-  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
   click("bGetParams");
   click("bLoadProg");  // no file chosen
   rig.dialogs.settingsFile = rig.folder / "gone.pset";  // cannot be read
   click("bSetParams");
-  ::setenv("XDG_STATE_HOME", previous.c_str(), 1);
 
-  const auto journal = operations::ReadJournal(state / "vortaboot" / "journal.jsonl", 10);
+  const auto journal = operations::ReadJournal(rig.journalFile(), 10);
   ASSERT_EQ(journal.records.size(), 3u);
   const auto& read = journal.records[0];
   EXPECT_EQ(read.job, "read-settings");
@@ -269,7 +267,7 @@ TEST_F(WindowJob, CloseRequestDuringAFirmwareLoadStopsBetweenPagesThenCloses) {
     if (device.device.program.empty()) return;
     watch.stop();
     pagesAtRequest = device.device.program.size();
-    EXPECT_TRUE(form->CloseWhenIdle());
+    EXPECT_FALSE(form->CloseWhenIdle()) << "not closed while the job runs";
     EXPECT_TRUE(form->isVisible()) << "not while the job runs";
   });
   watch.start(0);
@@ -289,20 +287,110 @@ TEST_F(WindowJob, CloseRequestDuringAFirmwareLoadStopsBetweenPagesThenCloses) {
   EXPECT_NE(ReadFileText(rig.configFile()).find("[MainWindow]"), std::string::npos) << "configuration saved";
 }
 
-// A dialog open in a handler (the port dialog, say) would be left over a
-// closed window: the request waits until it is closed.
-TEST_F(WindowJob, CloseRequestWaitsForAnOpenDialog) {
+// A dialog open in a handler (the port dialog, say) is closed first, as its
+// close box would, so that a stop never waits for somebody to answer it.
+TEST_F(WindowJob, CloseRequestClosesAnOpenDialogFirst) {
   QDialog dialog(form.get());
   bool closedUnderTheDialog = true;
-  QTimer::singleShot(0, [&] {
-    closedUnderTheDialog = form->CloseWhenIdle();
-    dialog.reject();
-  });
-  dialog.exec();
+  QTimer::singleShot(0, [&] { closedUnderTheDialog = form->CloseWhenIdle(); });
+  QTimer::singleShot(5000, &dialog, [&] { dialog.done(QDialog::Accepted); });  // fails the test, never hangs it
+  EXPECT_EQ(dialog.exec(), QDialog::Rejected) << "closed as by its close box";
   EXPECT_FALSE(closedUnderTheDialog);
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(form->CloseWhenIdle());
   EXPECT_FALSE(form->isVisible());
+}
+
+// The record is kept when the job ends, before its closing box: a box left
+// open, or a program ended under it, costs no record, and the time the box
+// stands open is no part of the job's.
+TEST_F(WindowJob, TheRecordIsKeptBeforeTheClosingBox) {
+  std::vector<operations::JobRecord> atBox;
+  rig.dialogs.onBox = [&] {
+    const auto journal = operations::ReadJournal(rig.journalFile(), 10).records;
+    atBox.push_back(journal.empty() ? operations::JobRecord{} : journal.back());
+    rig.clock.advance(600'000);  // ten minutes before anyone presses OK
+  };
+  click("bGetParams");
+  rig.dialogs.settingsFile = rig.folder / "gone.pset";
+  click("bSetParams");
+  WriteFirmwareImage(rig.folder / "new.rom", 4);
+  rig.dialogs.firmwareFile = rig.folder / "new.rom";
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (device.device.program.empty()) return;
+    watch.stop();
+    form->CloseWhenIdle();  // a stop after the first page
+  });
+  watch.start(0);
+  click("bLoadProg");
+
+  const struct {
+    const char* job;
+    const char* outcome;
+    std::string message;
+  } expected[] = {
+      {"read-settings", "completed", "Настройки сохранены в файл " + (rig.binFolder() / "2024_12_04_09_05.pset").string()},
+      {"write-settings", "failed", "Не удалось прочитать файл настроек"},
+      {"load-firmware", "cancelled", "Прошивка загружена не полностью"},
+  };
+  ASSERT_EQ(atBox.size(), std::size(expected));
+  for (std::size_t i = 0; i < atBox.size(); ++i) {
+    EXPECT_EQ(atBox[i].job, expected[i].job);
+    EXPECT_EQ(atBox[i].outcome, expected[i].outcome) << expected[i].job;
+    EXPECT_EQ(atBox[i].message.rfind(expected[i].message, 0), 0u) << atBox[i].message;
+    EXPECT_LT(atBox[i].durationSeconds, 600) << expected[i].job;
+  }
+  EXPECT_EQ(operations::ReadJournal(rig.journalFile(), 10).records.size(), 3u) << "one record each";
+  EXPECT_FALSE(form->isVisible()) << "closed once the load ended";
+}
+
+// What a stop signal does when a job's closing box is open: the box closes
+// as its close box would, then the window, with its configuration saved.
+// The real boxes are shown here, each with its own message loop.
+TEST(WindowStop, ClosesAnOpenClosingBoxAndThenTheWindow) {
+  WindowRig rig;
+  SimulatedDevice device{rig.line};
+  app::ModalDialogs boxes;
+  app::MainFormEnvironment scripted = rig.environment();
+  app::TMainForm form({scripted.ports, scripted.clock, scripted.priority, boxes, scripted.executablePath,
+                       scripted.configFallbackFolder, scripted.instanceLockFolder, scripted.localTime,
+                       scripted.settingsFolders});
+  form.show();
+  std::string boxText;
+  std::size_t recordsAtBox = 0;
+  std::vector<bool> closed;
+  // Once the box is up: what it says and what the journal holds, then, as
+  // the stop-signal check does, close requests until the window is closed.
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (closed.empty() && !box) return;
+    if (closed.empty()) {
+      boxText = box->text().toStdString();
+      recordsAtBox = operations::ReadJournal(rig.journalFile(), 10).records.size();
+    }
+    closed.push_back(form.CloseWhenIdle());
+    if (closed.back()) check.stop();
+  });
+  check.start(10);
+  // A box nothing closed fails the test instead of hanging it.
+  QTimer safety;
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
+  });
+  safety.start(20000);
+  form.findChild<QPushButton*>("bGetParams")->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!closed.empty() && closed.back(), 5000);
+
+  EXPECT_EQ(boxText, "Настройки сохранены в файл " + (rig.binFolder() / "2024_12_04_09_05.pset").string());
+  EXPECT_EQ(recordsAtBox, 1u) << "kept before the box";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(closed.front(), false) << "the box first";
+  EXPECT_NE(ReadFileText(rig.configFile()).find("[MainWindow]"), std::string::npos) << "configuration saved";
+  EXPECT_TRUE(fs::exists(rig.binFolder() / "2024_12_04_09_05.pset"));
 }
 
 TEST_F(WindowJob, CloseRequestWithoutAJobClosesAtOnceAndSavesTheConfiguration) {

@@ -1,5 +1,7 @@
 #include "window_rig.h"
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <vector>
 
@@ -7,13 +9,23 @@
 
 namespace vortaboot::testing {
 
+// The journal of the window's jobs goes to the rig's own folder, never the user's.
 WindowRig::WindowRig(std::set<int> presentPorts, std::string executableName)
     : executableName_(std::move(executableName)), savedCurrentFolder_(std::filesystem::current_path()) {
   std::filesystem::create_directories(binFolder());
   for (int n : presentPorts) ports.attach(n, line);
+  if (const char* state = std::getenv("XDG_STATE_HOME")) savedStateHome_ = state;
+  ::setenv("XDG_STATE_HOME", stateFolder().c_str(), 1);
 }
 
-WindowRig::~WindowRig() { std::filesystem::current_path(savedCurrentFolder_); }
+WindowRig::~WindowRig() {
+  std::filesystem::current_path(savedCurrentFolder_);
+  if (savedStateHome_) {
+    ::setenv("XDG_STATE_HOME", savedStateHome_->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
+}
 
 app::MainFormEnvironment WindowRig::environment() {
   app::SettingsFolders settingsFolders{perUserFolder(), [this](const std::filesystem::path& candidate) {

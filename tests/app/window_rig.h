@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -35,6 +36,9 @@ class WindowRig {
   // Where settings files go when the executable's folder is not writable;
   // not made beforehand, as the window makes it on demand.
   std::filesystem::path perUserFolder() const { return folder / "Documents" / "vortaboot"; }
+  // XDG_STATE_HOME while the rig lives.
+  std::filesystem::path stateFolder() const { return folder / "state"; }
+  std::filesystem::path journalFile() const { return stateFolder() / "vortaboot" / "journal.jsonl"; }
 
   // Stands for the permission test, which the root user would always pass.
   bool binFolderWritable = true;
@@ -49,6 +53,7 @@ class WindowRig {
  private:
   std::string executableName_;
   std::filesystem::path savedCurrentFolder_;
+  std::optional<std::string> savedStateHome_;
 };
 
 // A firmware image for the simulated device: `pages` pages of 2048 bytes,

@@ -6,8 +6,10 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "child_process.h"
+#include "operations/journal.h"
 #include "simulator_process.h"
 #include "operations/settings_file.h"
 #include "platform/serial_port.h"
@@ -34,7 +36,10 @@ struct CliAgainstSim : ::testing::Test {
   }
   ~CliAgainstSim() override { stopSim(); }
 
-  std::map<std::string, std::string> environment() const { return {{"VORTABOOT_PORTS", (folder / "ports").string()}}; }
+  // The journal goes to the test's own folder, never the user's.
+  std::map<std::string, std::string> environment() const {
+    return {{"VORTABOOT_PORTS", (folder / "ports").string()}, {"XDG_STATE_HOME", (folder / "state").string()}};
+  }
 
   void startSim(std::vector<std::string> options = {}) {
     options.insert(options.end(), {"--settings", (folder / "settings.bin").string(), "--program",
@@ -224,6 +229,74 @@ TEST_F(CliAgainstSim, BadRequestsAreRefusedBeforeThePortIsOpened) {
   std::ifstream log(folder / "sim.log");
   std::string line;
   EXPECT_FALSE(std::getline(log, line)) << "the device heard nothing: " << line;
+}
+
+// A job refused before its port opened is a job that failed: it leaves its
+// record in the journal, and a script that asked for JSON gets that record,
+// one value on standard output, with the message and the exit status.
+TEST_F(CliAgainstSim, RefusedJobsLeaveTheirRecordAndJsonWhenAsked) {
+  std::ofstream(folder / "short.pset", std::ios::binary) << "1";
+  const std::string missingRom = (folder / "missing.rom").string();
+  struct Case {
+    bool device;  // the simulator offers COM1
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;  // the record's, and a line of standard error
+    std::string job;
+    std::optional<int> com;
+    std::string file;
+  };
+  const Case cases[] = {
+      {false, {"read-settings"}, 1, "Нет свободного COM-порта!", "read-settings", std::nullopt, ""},
+      {false, {"read-settings", "--port", "3"}, 2, "COM3 недоступен; доступные порты: нет", "read-settings", 3, ""},
+      {true, {"read-settings", "--port", "COM3"}, 2, "COM3 недоступен; доступные порты: COM1 (", "read-settings", 3,
+       ""},
+      {true, {"write-settings", "--port", "COM3", (folder / "short.pset").string()}, 2,
+       "Файл настроек повреждён", "write-settings", 3, (folder / "short.pset").string()},
+      {true, {"load-firmware", missingRom}, 2,
+       "Не удалось прочитать файл прошивки " + missingRom + ": файл или папка не найдены.", "load-firmware",
+       std::nullopt, missingRom},
+      {true, {"upgrade", missingRom, "--port", "1"}, 2,
+       "Не удалось прочитать файл прошивки " + missingRom + ": файл или папка не найдены.", "upgrade", 1, missingRom},
+      {true, {"read-settings", "--dir", (folder / "none").string()}, 2,
+       "Нельзя сохранить файл настроек в папку " + (folder / "none").string() + ": файл или папка не найдены.",
+       "read-settings", std::nullopt, ""},
+  };
+  const auto journal = folder / "state" / "vortaboot" / "journal.jsonl";
+  std::size_t records = 0;
+  for (const auto& c : cases) {
+    if (c.device != (sim != nullptr)) c.device ? startSim() : stopSim();
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE(c.message + (json ? " --json" : ""));
+      auto arguments = c.arguments;
+      if (json) arguments.push_back("--json");
+      const auto run = cli(arguments);
+      EXPECT_EQ(run.status, c.status);
+      const auto kept = operations::ReadJournal(journal, 1000);
+      ASSERT_EQ(kept.records.size(), ++records) << "journalled";
+      const operations::JobRecord& record = kept.records.back();
+      EXPECT_EQ(record.job, c.job);
+      EXPECT_EQ(record.outcome, "failed");
+      EXPECT_EQ(record.message.rfind(c.message, 0), 0u) << record.message;
+      const std::string told = (c.status == 2 ? "vortaboot-cli: " : "") + record.message + "\n";
+      EXPECT_NE(run.errors.find(told), std::string::npos) << run.errors;
+      const auto noFreePort = run.errors.find("Нет свободного");
+      EXPECT_EQ(noFreePort == std::string::npos, c.status != 1) << "only when no port was named: " << run.errors;
+      EXPECT_EQ(run.errors.rfind("Нет свободного"), noFreePort) << "said once: " << run.errors;
+      EXPECT_EQ(record.exitStatus, c.status);
+      EXPECT_EQ(record.comNumber, c.com);
+      EXPECT_EQ(record.fileName, c.file);
+      EXPECT_FALSE(record.time.empty());
+      if (!json) {
+        EXPECT_EQ(run.output, "");
+        continue;
+      }
+      ASSERT_FALSE(run.output.empty());
+      EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line: " << run.output;
+      const auto printed = operations::JobRecordFromJson(nlohmann::json::parse(run.output));
+      EXPECT_EQ(operations::JournalLine(printed), operations::JournalLine(record)) << "the record journalled";
+    }
+  }
 }
 
 TEST(CliInfo, DescribesBothKindsOfFile) {

@@ -33,6 +33,27 @@ TEST(ProgressLine, ShowsPhaseCountPercentRateAndTimeLeft) {
   EXPECT_EQ(ProgressLine(waiting, 80), "Переподключите питание МК");
 }
 
+// Time left is rounded to the nearest second, and hours appear from the
+// first whole hour on.
+TEST(ProgressLine, TimeLeftIsRoundedToTheNearestSecondAndShowsHours) {
+  const struct {
+    double seconds;
+    const char* shown;
+  } cases[] = {
+      {2.4, "0:02"},        {2.6, "0:03"},        {59.4, "0:59"},       {59.6, "1:00"},
+      {599.6, "10:00"},     {3599.4, "59:59"},    {3599.6, "1:00:00"},  {3600, "1:00:00"},
+      {3661, "1:01:01"},    {86399.4, "23:59:59"}, {360000, "100:00:00"},
+  };
+  for (const auto& c : cases) {
+    ProgressView view;
+    // One unit done of two: the unit done took as long as the one left will.
+    view.work = WorkProgress{WorkUnit::Page, 1, 2, 2048};
+    view.secondsInPhase = c.seconds;
+    const std::string line = ProgressLine(view, 200);
+    EXPECT_TRUE(line.ends_with(std::string(" осталось ") + c.shown)) << c.seconds << ": " << line;
+  }
+}
+
 // The line must never reach the last column, or the terminal wraps it and
 // every redraw leaves a line behind.
 TEST(ProgressLine, FitsEveryWidthDroppingTheLeastImportantFirst) {

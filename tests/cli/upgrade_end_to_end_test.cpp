@@ -325,9 +325,12 @@ TEST_F(Devices, JsonReplacesTheClosingMessageAndTheJournalCommandShowsTheJobs) {
   const auto asJson = cli({"journal", "--json"});
   EXPECT_EQ(nlohmann::json::parse(asJson.output).size(), 2u);
 
-  const auto unmapped = cli({"read-settings", "--port", "/dev/null", "--wait", "1"});
+  // A device of the test's own that no COM number stands for.
+  const auto unmappedDevice = (folder / "unmapped").string();
+  std::ofstream(unmappedDevice).put('x');
+  const auto unmapped = cli({"read-settings", "--port", unmappedDevice, "--wait", "1"});
   EXPECT_EQ(unmapped.status, 2);
-  EXPECT_NE(unmapped.errors.find("устройству /dev/null не сопоставлен COM-номер"), std::string::npos);
+  EXPECT_NE(unmapped.errors.find("устройству " + unmappedDevice + " не сопоставлен COM-номер"), std::string::npos);
 }
 
 TEST_F(Devices, SeveralPortsAtOnceEachInItsOwnWorkerWithASummary) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <functional>
@@ -233,7 +234,11 @@ TEST(UnusableFiles, AreRefusedAtOnceWithTheirReasonBeforeThePortOpens) {
   const fs::path pipe = bench.path("pipe.rom");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   fs::create_directory(bench.path("folder.pset"));
-  fs::create_symlink("/dev/zero", bench.path("zero.pset"));
+  // A device that never runs dry, of the test's own: where it cannot be
+  // made, its cases are left out.
+  const fs::path zero = bench.path("zero");
+  const bool haveZero = ::mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+  fs::create_symlink(zero, bench.path("zero.pset"));
   const fs::path settings = bench.writeFile("saved.pset", SettingsFile());
   const fs::path image = bench.writeFile("new.rom", Firmware(1));
   const fs::path trailerOnly = bench.writeFile("empty.rom", Firmware(0));
@@ -241,10 +246,8 @@ TEST(UnusableFiles, AreRefusedAtOnceWithTheirReasonBeforeThePortOpens) {
   const std::string notAFile = ": это не обычный файл (устройство, канал или сокет).";
   const std::string noPage = "Файл прошивки слишком короткий: длина 7 байт, в нём нет ни одной целой страницы (2048 байт).";
   const std::string cutShort = "Файл настроек повреждён: запись 2 выходит за пределы файла.";
-  const Unusable cases[] = {
+  std::vector<Unusable> cases = {
       {{"load-firmware", pipe.string()}, pipe.string() + notAFile},
-      {{"load-firmware", "/dev/zero"}, "/dev/zero" + notAFile, Info::Refuses},
-      {{"write-settings", bench.path("zero.pset").string()}, bench.path("zero.pset").string() + notAFile},
       {{"write-settings", bench.path("folder.pset").string()}, ": это папка, а не файл."},
       {{"write-settings", bench.path("missing.pset").string()}, ": файл или папка не найдены."},
       {{"load-firmware", trailerOnly.string()}, noPage},
@@ -257,6 +260,10 @@ TEST(UnusableFiles, AreRefusedAtOnceWithTheirReasonBeforeThePortOpens) {
        Info::NotAsked},
       {{"read-settings", "--dir", settings.string()}, ": это не папка.", Info::NotAsked},
   };
+  if (haveZero) {
+    cases.push_back({{"load-firmware", zero.string()}, zero.string() + notAFile, Info::Refuses});
+    cases.push_back({{"write-settings", bench.path("zero.pset").string()}, bench.path("zero.pset").string() + notAFile});
+  }
   for (const auto& c : cases) {
     const CliRun run = bench.cli(c.arguments, 5s);
     ASSERT_TRUE(run.status) << c.says << ": still running";

@@ -166,14 +166,16 @@ class PipeWatchdog {
 };
 
 // A pipe, a device, or a link to one, is never read without bound, never
-// opened where that could block, and never replaced by a regular file.
+// opened where that could block, and never replaced by a regular file. The
+// devices are nodes of the test's own folder (made only where the system
+// lets the test make them), so a fault replaces nothing of the machine's.
 TEST_F(ConfigFiles, OnlyARegularFileIsReadOrWritten) {
   const fs::path pipe = folder / "pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
-  const fs::path node = folder / "null";
-  const bool haveNode = ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-  std::vector<fs::path> targets = {pipe, "/dev/zero"};
-  if (haveNode) targets.push_back(node);
+  std::vector<fs::path> targets = {pipe};
+  for (const auto& [name, number] : {std::pair{"null", makedev(1, 3)}, std::pair{"zero", makedev(1, 5)}}) {
+    if (::mknod((folder / name).c_str(), S_IFCHR | 0666, number) == 0) targets.push_back(folder / name);
+  }
   for (const fs::path& target : targets) {
     fs::remove(file);
     fs::create_symlink(target, file);
@@ -187,12 +189,13 @@ TEST_F(ConfigFiles, OnlyARegularFileIsReadOrWritten) {
     EXPECT_EQ(fs::read_symlink(file), target);
   }
   EXPECT_TRUE(fs::is_fifo(pipe));
-  if (haveNode) {
-    EXPECT_TRUE(fs::is_character_file(node)) << "the device node was replaced";
+  for (std::size_t i = 1; i < targets.size(); ++i) {
+    EXPECT_TRUE(fs::is_character_file(targets[i])) << targets[i] << " was replaced";
   }
   std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(folder.path())) left.push_back(entry.path().filename());
-  EXPECT_EQ(left.size(), haveNode ? 3u : 2u) << "a temporary file was left behind";
+  EXPECT_EQ(left.size(), targets.size() + 1) << "a temporary file was left behind";
+  if (targets.size() == 1) GTEST_SKIP() << "device nodes cannot be made here; only the pipe was tried";
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ SimBench::~SimBench() {
 }
 
 std::map<std::string, std::string> SimBench::environment() const {
-  return {{"VORTABOOT_PORTS", ports_.string()}};
+  // The journal goes to the bench's own folder, never the user's.
+  return {{"VORTABOOT_PORTS", ports_.string()}, {"XDG_STATE_HOME", path("state").string()}};
 }
 
 void SimBench::startSim(const std::vector<std::string>& options) {

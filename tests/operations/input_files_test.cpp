@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "operations/settings_file_error.h"
@@ -66,17 +67,21 @@ TEST_F(InputFiles, AnythingButARegularFileIsRefusedWithItsReason) {
   const fs::path fifo = folder / "pipe.rom";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::create_directory(folder / "folder.rom");
-  fs::create_symlink("/dev/zero", folder / "zero.rom");
-  const struct {
+  struct Case {
     fs::path file;
     std::string why;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {folder / "missing.rom", "файл или папка не найдены"},
       {folder / "folder.rom", "это папка, а не файл"},
       {fifo, "это не обычный файл (устройство, канал или сокет)"},
-      {"/dev/zero", "это не обычный файл (устройство, канал или сокет)"},
-      {folder / "zero.rom", "это не обычный файл (устройство, канал или сокет)"},
   };
+  // A device that never runs dry, of the test's own, where one can be made.
+  if (::mknod((folder / "zero").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0) {
+    fs::create_symlink(folder / "zero", folder / "zero.rom");
+    cases.push_back({folder / "zero", "это не обычный файл (устройство, канал или сокет)"});
+    cases.push_back({folder / "zero.rom", "это не обычный файл (устройство, канал или сокет)"});
+  }
   for (const auto& c : cases) {
     EXPECT_EQ(FirmwareRefusal(c.file), "Не удалось прочитать файл прошивки " + c.file.string() + ": " + c.why + ".");
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -45,6 +46,95 @@ TEST(NewSettingsFile, SavesAtOnceEachGetTheirOwnFile) {
     fs::remove_all(folder.path());
     fs::create_directory(folder.path());
   }
+}
+
+// The temporary file's name is chosen here, so that the first one tried is
+// taken: whatever stands there, a link included, stays as it was, and the
+// save goes on under the next name.
+struct TakenTemporaryName : ::testing::Test {
+  testing::TempFolder folder;
+  const fs::path taken = folder / "2025_03_05_07_00.pset.taken.partial";
+  const fs::path target = folder / "target";
+  int namesGiven = 0;
+
+  // "taken" `takenCount` times, then a new name each time.
+  platform::TemporaryNamePart namesFrom(int takenCount) {
+    namesGiven = 0;
+    return [this, takenCount] {
+      return ++namesGiven <= takenCount ? std::string("taken") : "free" + std::to_string(namesGiven);
+    };
+  }
+
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) names.insert(entry.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(TakenTemporaryName, WhatStandsThereSurvivesAndTheSaveTakesAnotherName) {
+  const struct {
+    const char* what;
+    std::function<bool()> make;  // false where the system cannot make it
+    std::function<void()> check;
+  } cases[] = {
+      {"a file", [&] { testing::WriteFileText(taken, "someone's bytes"); return true; },
+       [&] { EXPECT_EQ(testing::ReadFileText(taken), "someone's bytes"); }},
+      {"a folder", [&] { return fs::create_directory(taken); }, [&] { EXPECT_TRUE(fs::is_directory(taken)); }},
+      {"a link to a file",
+       [&] {
+         testing::WriteFileText(target, "the target's bytes");
+         std::error_code error;
+         fs::create_symlink(target, taken, error);
+         return !error;
+       },
+       [&] {
+         EXPECT_EQ(fs::read_symlink(taken), target);
+         EXPECT_EQ(testing::ReadFileText(target), "the target's bytes");
+       }},
+      {"a link to nothing yet",
+       [&] {
+         std::error_code error;
+         fs::create_symlink(target, taken, error);
+         return !error;
+       },
+       [&] {
+         EXPECT_EQ(fs::read_symlink(taken), target);
+         EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "made through the link";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder.path());
+    fs::create_directory(folder.path());
+    if (!c.make()) continue;
+    const auto before = entries();
+
+    const std::string name = SaveNewSettingsFile(folder.path(), kMoment, Bytes(4066, 7), namesFrom(1));
+
+    EXPECT_EQ(namesGiven, 2) << "the taken name was met, then the next one used";
+    EXPECT_EQ(name, "2025_03_05_07_00.pset");
+    EXPECT_EQ(testing::ReadFileBytes(folder / name), Bytes(4066, 7));
+    c.check();
+    auto expected = before;
+    expected.insert(name);
+    EXPECT_EQ(entries(), expected) << "a temporary file was left";
+  }
+}
+
+// With every name tried taken, the save fails with a reason and leaves the
+// folder as it found it.
+TEST_F(TakenTemporaryName, EveryNameTakenFailsCleanly) {
+  testing::WriteFileText(taken, "someone's bytes");
+  try {
+    SaveNewSettingsFile(folder.path(), kMoment, Bytes(4066, 7), namesFrom(1000));
+    ADD_FAILURE() << "saved over a taken name";
+  } catch (const SettingsFileSaveError& error) {
+    EXPECT_EQ(std::string(error.what()), "Не удалось записать файл настроек " + (folder / "2025_03_05_07_00.pset").string() +
+                                             ": файл с таким именем уже есть.");
+  }
+  EXPECT_EQ(testing::ReadFileText(taken), "someone's bytes");
+  EXPECT_EQ(entries(), std::set<std::string>{taken.filename().string()});
 }
 
 TEST(NewSettingsFile, FolderProblemsAreNamed) {

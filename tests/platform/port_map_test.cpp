@@ -35,7 +35,7 @@ struct PortMapTest : ::testing::Test {
 
 TEST_F(PortMapTest, FolderEntriesNameTheirComNumbers) {
   for (const char* name : {"com1", "com12", "com32", "com33", "com0", "com07", "COM2", "comx", "com"}) {
-    fs::create_symlink("/dev/null", where.portsFolder / name);
+    fs::create_symlink(root / "device", where.portsFolder / name);
   }
   device("ttyUSB0");  // ignored: the folder has entries
   const auto ports = mapComPorts(where);

@@ -6,6 +6,8 @@
 #include <pty.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -60,6 +62,10 @@ class OpenWatch {
   int fd_;
 };
 
+// A node for the null device in the test's own folder, where the system
+// lets the test make one.
+bool MakeNullDevice(const fs::path& node) { return ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }
+
 struct PortsFolder : ::testing::Test {
   PortsFolder() { ::setenv("VORTABOOT_PORTS", folder.path().c_str(), 1); }
   TempFolder folder;
@@ -79,14 +85,18 @@ TEST_F(PortsFolder, ProbeFindsATerminalWithoutOpeningIt) {
 TEST_F(PortsFolder, WhatIsNoTerminalIsNoPortAndIsNeverWritten) {
   WriteFileText(folder / "notes.txt", "keep");
   fs::create_symlink(folder / "notes.txt", folder / "com1");
-  fs::create_symlink("/dev/null", folder / "com2");
   ::mkfifo((folder / "fifo").c_str(), 0600);
   fs::create_symlink(folder / "fifo", folder / "com3");
   fs::create_symlink(folder / "missing", folder / "com4");
   struct Case { int com; OpenFailure failure; };
-  for (const Case c : {Case{1, OpenFailure::NotATerminal}, Case{2, OpenFailure::NotATerminal},
-                       Case{3, OpenFailure::NotATerminal}, Case{4, OpenFailure::Gone},
-                       Case{5, OpenFailure::Gone}}) {
+  std::vector<Case> cases = {{1, OpenFailure::NotATerminal}, {3, OpenFailure::NotATerminal},
+                             {4, OpenFailure::Gone}, {5, OpenFailure::Gone}};
+  // A device that is no terminal, of the test's own, where one can be made.
+  if (MakeNullDevice(folder / "null")) {
+    fs::create_symlink(folder / "null", folder / "com2");
+    cases.push_back({2, OpenFailure::NotATerminal});
+  }
+  for (const Case c : cases) {
     EXPECT_FALSE(ports->probe(c.com)) << "COM" << c.com;
     const auto opened = ports->open(c.com);
     EXPECT_EQ(opened.port, nullptr) << "COM" << c.com;
@@ -111,7 +121,9 @@ TEST(SerialTerminals, OnlySerialAndPseudoTerminalDriversCount) {
   EXPECT_FALSE(isSerialTerminal("/dev/tty", list("/dev/tty /dev/tty 5 0 system:/dev/tty\n" + ptySlave)));
   EXPECT_FALSE(isSerialTerminal(folder / "drivers", list(ptySlave))) << "a regular file";
   EXPECT_TRUE(isSerialTerminal(pty.slaveName)) << "the system's own list";
-  EXPECT_FALSE(isSerialTerminal("/dev/null"));
+  if (MakeNullDevice(folder / "null")) {
+    EXPECT_FALSE(isSerialTerminal(folder / "null"));
+  }
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ TEST(PortRegistration, LinksComNToTheDeviceWhileItLives) {
 }
 
 TEST(PortRegistration, ReplacesWhatAnEarlierSimulatorLeftBehind) {
-  for (const fs::path leftOver : {"/dev/pts/999999", "/nonexistent/device"}) {
+  for (const std::string leftOver : {"gone-terminal", "gone/device"}) {
     TempFolder folder;
-    fs::create_symlink(leftOver, folder / "com1");
+    fs::create_symlink(folder / leftOver, folder / "com1");
     PortRegistration registration(folder.path(), 1, "/dev/pts/42");
     EXPECT_EQ(fs::read_symlink(folder / "com1"), "/dev/pts/42") << leftOver;
   }
@@ -33,11 +33,12 @@ TEST(PortRegistration, ReplacesWhatAnEarlierSimulatorLeftBehind) {
 
 TEST(PortRegistration, LeavesSomebodyElsesPortAlone) {
   TempFolder folder;
-  fs::create_symlink("/dev/null", folder / "com1");
+  WriteFileText(folder / "their-device", "");
+  fs::create_symlink(folder / "their-device", folder / "com1");
   WriteFileText(folder / "com2", "");
   EXPECT_THROW(PortRegistration(folder.path(), 1, "/dev/pts/42"), RegistrationError);
   EXPECT_THROW(PortRegistration(folder.path(), 2, "/dev/pts/42"), RegistrationError);
-  EXPECT_EQ(fs::read_symlink(folder / "com1"), "/dev/null");
+  EXPECT_EQ(fs::read_symlink(folder / "com1"), folder / "their-device");
   EXPECT_TRUE(fs::is_regular_file(folder / "com2"));
 }
 

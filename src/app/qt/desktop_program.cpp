@@ -46,7 +46,8 @@ bool DesktopProgram::Show() {
 }
 
 // The handler only counts the signal; the window is closed here, in the
-// event loop, where saving the configuration is safe.
+// event loop, where saving the configuration is safe. A box open at that
+// moment runs the loop too, so it is closed from here as well.
 void DesktopProgram::closeOnStopSignal() {
   if (platform::stopRequested() && form_.CloseWhenIdle()) stopSignalCheck_.stop();
 }

@@ -56,14 +56,16 @@ void TMainForm::setVisible(bool visible) {
 }
 
 bool TMainForm::CloseWhenIdle() {
+  if (!isVisible()) return true;
   if (logic_->JobRunning()) {
     logic_->CloseAfterJob();
     host_->cancelJob();
-    return true;
   }
-  if (QApplication::activeModalWidget()) return false;
-  close();
-  return true;
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->close();
+    return false;
+  }
+  return !logic_->JobRunning() && close();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

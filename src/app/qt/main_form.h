@@ -37,8 +37,9 @@ class TMainForm : public QWidget, private MainWindowView {
 
   // Closes the window as its close box does; a job that runs is cancelled
   // at its next safe point first, and the window closes when it has ended.
-  // False, with nothing done, while a dialog of a handler is open: ask again
-  // once it is closed.
+  // A box or dialog that stands open (a job's closing box, the port dialog)
+  // is closed first, as its own close box would. True once the window is
+  // closed; until then the caller asks again.
   bool CloseWhenIdle();
 
  protected:

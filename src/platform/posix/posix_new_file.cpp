@@ -26,9 +26,9 @@ std::string RandomPart() {
 // Another name is tried only when this one is taken: anything already
 // there, a link included, is left alone.
 Descriptor CreateExclusively(const std::filesystem::path& folder, const std::string& prefix,
-                             std::filesystem::path& created) {
+                             const TemporaryNamePart& namePart, std::filesystem::path& created) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    created = folder / (prefix + RandomPart() + ".partial");
+    created = folder / (prefix + (namePart ? namePart() : RandomPart()) + ".partial");
     const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return Descriptor(fd);
   }
@@ -55,9 +55,9 @@ FileError LinkThenUnlink(const std::filesystem::path& from, const std::filesyste
 }  // namespace
 
 NewFile WriteTemporaryFile(const std::filesystem::path& folder, const std::string& prefix,
-                           std::span<const std::uint8_t> bytes) {
+                           std::span<const std::uint8_t> bytes, const TemporaryNamePart& namePart) {
   std::filesystem::path created;
-  Descriptor fd = CreateExclusively(folder, prefix, created);
+  Descriptor fd = CreateExclusively(folder, prefix, namePart, created);
   if (fd.get() < 0) return {{}, LastFileError()};
   if (FileError error = WriteAndFlush(fd, bytes)) {
     ::unlink(created.c_str());

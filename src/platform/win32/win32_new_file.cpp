@@ -23,9 +23,9 @@ std::string RandomPart() {
 // Another name is tried only when this one is taken: anything already
 // there, a link included, is left alone.
 HANDLE CreateExclusively(const std::filesystem::path& folder, const std::string& prefix,
-                         std::filesystem::path& created) {
+                         const TemporaryNamePart& namePart, std::filesystem::path& created) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    created = folder / PathFromUtf8(prefix + RandomPart() + ".partial");
+    created = folder / PathFromUtf8(prefix + (namePart ? namePart() : RandomPart()) + ".partial");
     const HANDLE handle = ::CreateFileW(created.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return handle;
@@ -39,9 +39,9 @@ HANDLE CreateExclusively(const std::filesystem::path& folder, const std::string&
 }  // namespace
 
 NewFile WriteTemporaryFile(const std::filesystem::path& folder, const std::string& prefix,
-                           std::span<const std::uint8_t> bytes) {
+                           std::span<const std::uint8_t> bytes, const TemporaryNamePart& namePart) {
   std::filesystem::path created;
-  win32::Handle file(CreateExclusively(folder, prefix, created));
+  win32::Handle file(CreateExclusively(folder, prefix, namePart, created));
   if (!file.valid()) return {{}, win32::LastFileError()};
   FileError error = win32::WriteAll(file.get(), bytes.data(), bytes.size());
   if (!error && !::FlushFileBuffers(file.get())) error = win32::LastFileError();
@@ -65,7 +65,7 @@ FileError CheckWritableFolder(const std::filesystem::path& folder) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return win32::LastFileError();
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {FileProblem::NotAFolder, {}};
   std::filesystem::path probe;
-  win32::Handle file(CreateExclusively(folder, "vortaboot-check-", probe));
+  win32::Handle file(CreateExclusively(folder, "vortaboot-check-", {}, probe));
   if (!file.valid()) return win32::LastFileError();
   file.close();
   ::DeleteFileW(probe.c_str());

@@ -2,15 +2,17 @@
 # vortaboot.exe under Wine on an Xvfb display of this test's own, worked from
 # outside by window_probe.exe: start-up, the controls as the system reports
 # them, a second copy, the configuration written at close, and the port
-# dialog, and the layout at 150 %. COM3 and COM5 of the test's prefix stand for /dev/null; Wine adds the
+# dialog, and the layout at 150 %. COM3 and COM5 of the test's prefix stand for null-device nodes in the
+# test's own folder (made with mknod, so the test is skipped where that is not allowed); Wine adds the
 # machine's own serial ports, if any, under other numbers.
 #   window_under_wine.sh VORTABOOT.EXE WINDOW_PROBE.EXE WORK-FOLDER
 set -uo pipefail
 program_exe=$1 probe_exe=$2 work=$3
 source "$(dirname "$0")/wine_window_rig.sh"
 
+mknod "$tmp/null3" c 1 3 && mknod "$tmp/null5" c 1 3 || { echo "SKIP: no device node can be made here" >&2; exit 77; }
 start_display_and_prefix
-wine_name_ports COM3=/dev/null COM5=/dev/null
+wine_name_ports COM3="$tmp/null3" COM5="$tmp/null5"
 set_dpi 96
 
 # The window's controls, one per line: name|class|parent|left,top,width,height|text|state,
