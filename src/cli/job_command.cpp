@@ -55,7 +55,7 @@ JobInput prepareInput(const CommandLine& line, std::ostream& err) {
 int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
                   std::ostream& err) {
   JobInput input = prepareInput(line, err);
-  if (line.allPorts || line.ports.size() > 1) return RunOnSeveralPorts(line, ports, out, err);
+  if (line.allPorts || line.ports.size() > 1) return RunOnSeveralPorts(line, input, ports, out, err);
   platform::catchStopSignals();
   JobSession session(line, ports, out, err);
   if (!session.choosePort()) return kJobFailed;

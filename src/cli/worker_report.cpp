@@ -1,0 +1,119 @@
+#include "cli/worker_report.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "cli/exit_codes.h"
+#include "operations/recording_host.h"
+#include "platform/local_time.h"
+#include "version.h"
+
+namespace vortaboot::cli {
+namespace {
+
+constexpr std::string_view kErrorMark = "vortaboot-cli: ";
+
+// The job a worker was doing: an upgrade's step when its lines told which.
+Verb jobOf(const WorkerReport& report, const CommandLine& line) {
+  if (line.verb != Verb::Upgrade) return line.verb;
+  switch (report.step) {
+    case 1: return Verb::ReadSettings;
+    case 3: return Verb::WriteSettings;
+    default: return Verb::LoadFirmware;  // step 2, or not told: the worst case
+  }
+}
+
+// What a job cut short anywhere may have left on the device.
+std::string aftermath(Verb job, int port) {
+  const std::string com = "COM" + std::to_string(port);
+  switch (job) {
+    case Verb::ReadSettings:
+      return "МК не изменён, файл настроек не сохранён.";
+    case Verb::WriteSettings:
+      return "Настройки в МК могли быть записаны не полностью: запишите их заново на " + com + ".";
+    default:
+      return "МК может содержать прошивку не полностью: шаг 2 (загрузка прошивки) нужно выполнить заново на " + com +
+             ", до конца; до того МК использовать нельзя.";
+  }
+}
+
+void recordInput(operations::JobRecord& record, Verb job, const JobInput& input) {
+  if (job == Verb::LoadFirmware && input.image) {
+    operations::RecordFile(record, input.file, input.image->FileBytes());
+  }
+  if (job == Verb::WriteSettings && input.settings) {
+    operations::RecordFile(record, input.file,
+                           operations::ComposeSettingsFile(input.settings->deviceVersion, input.settings->settingsData));
+  }
+}
+
+}  // namespace
+
+void WorkerReport::takeErrorLine(const std::string& line) {
+  if (firstError.empty() && line.starts_with(kErrorMark)) firstError = line.substr(kErrorMark.size());
+  unsigned type = 0, version = 0;
+  int length = 0;
+  if (std::sscanf(line.c_str(), "МК: тип 0x%2X, версия 0x%4X%n", &type, &version, &length) == 2 &&
+      static_cast<std::size_t>(length) == line.size()) {
+    device = DeviceIdentity{static_cast<int>(type), static_cast<int>(version)};
+  }
+  int told = 0;
+  int titleLength = 0;
+  if (std::sscanf(line.c_str(), "Шаг %d из 3:%n", &told, &titleLength) == 1 && titleLength > 0 && told >= 1 &&
+      told <= 3) {
+    step = told;
+  }
+}
+
+std::vector<operations::JobRecord> RecordsOf(const WorkerReport& report) {
+  const auto json = nlohmann::json::parse(report.output, nullptr, false);
+  if (!json.is_object()) return {};
+  std::vector<operations::JobRecord> records;
+  if (json.contains("steps") && json["steps"].is_array()) {
+    for (const auto& step : json["steps"]) records.push_back(operations::JobRecordFromJson(step));
+  } else {
+    records.push_back(operations::JobRecordFromJson(json));
+  }
+  return records;
+}
+
+bool LeftRecord(const WorkerReport& report) { return nlohmann::json::parse(report.output, nullptr, false).is_object(); }
+
+operations::JobRecord ParentRecord(Verb job, const JobInput& input, int port, const std::string& portDevice) {
+  operations::JobRecord record;
+  record.time = platform::LocalTimeIso8601();
+  record.programVersion = kVersion;
+  record.job = JobName(job);
+  if (port > 0) record.comNumber = port;
+  record.portDevice = portDevice;
+  recordInput(record, job == Verb::Upgrade ? Verb::LoadFirmware : job, input);
+  return record;
+}
+
+operations::JobRecord RecordOfLostWorker(const WorkerReport& report, const CommandLine& line, const JobInput& input) {
+  operations::JobRecord record = ParentRecord(jobOf(report, line), input, report.port, report.portDevice);
+  record.time = report.startTime;
+  if (report.device) {
+    record.deviceType = report.device->type;
+    record.deviceVersion = report.device->version;
+  }
+  record.durationSeconds = std::round(report.seconds * 1000) / 1000;  // to the millisecond, as a job's own
+  record.exitStatus = report.status;
+  const std::string com = "COM" + std::to_string(report.port);
+  if (!report.startProblem.empty()) {
+    record.outcome = "error";
+    record.message = "Работа на " + com + " не началась: не удалось запустить её процесс: " + report.startProblem + ".";
+  } else if (report.status == kUsage && !report.firstError.empty()) {
+    // Refused before its port was opened: the device was not touched.
+    record.outcome = "error";
+    record.message = report.firstError;
+  } else {
+    record.outcome = "failed";
+    record.message = "Работа на " + com + " оборвалась (код " + std::to_string(report.status) + ")" +
+                     (report.firstError.empty() ? "" : ": " + report.firstError) + ", не сообщив итога. " +
+                     aftermath(jobOf(report, line), report.port);
+  }
+  return record;
+}
+
+}  // namespace vortaboot::cli
