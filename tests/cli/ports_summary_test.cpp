@@ -62,6 +62,22 @@ TEST(PortsSummary, ARowPerPortAndUnderTheTableWhatARowCutShort) {
   }
 }
 
+TEST(PortsSummary, HowFarTheLastStepGot) {
+  operations::JobRecord read;
+  read.job = "read-settings";
+  read.unit = "block";
+  read.done = read.total = 127;
+  std::ostringstream out;
+  PrintPortsSummary({{1, 1, {read, loadRecord(0, "Тип МК не совпадает с версией ПО.")}, {}, 1},
+                     {2, 1, {read, loadRecord(3, "Сбой при записи.")}, {}, 1}},
+                    out);
+  const auto lines = linesOf(out.str());
+  ASSERT_EQ(lines.size(), 3u) << out.str();
+  EXPECT_EQ(lines[1].find("127/127"), std::string::npos) << "not the read's: " << lines[1];
+  EXPECT_NE(lines[1].find("0/8"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("3/8"), std::string::npos) << lines[2];
+}
+
 TEST(PortsSummary, NamesThatAreNotUtf8KeepTheirBytes) {
   std::ostringstream out;
   auto record = loadRecord(0, "Сбой\x1B[2J");

@@ -102,10 +102,11 @@ struct SeveralPorts : ::testing::Test {
 };
 
 // As every `&` job of a script starts: SIGINT ignored. It stays ignored for
-// the run, and SIGTERM reaches every worker as SIGTERM.
+// the run, and SIGTERM reaches every worker as SIGTERM, even when it too
+// was ignored at the start: the system's stop must never go unheard.
 TEST_F(SeveralPorts, AJobStartedWithInterruptIgnoredStopsOnTerminate) {
   for (int com : {1, 2}) startSim(com, {"--answer-after", "1000000"});
-  auto run = cliAfter("trap '' INT", {"read-settings", "--port", "1,2", "--dir", (folder / "out").string()});
+  auto run = cliAfter("trap '' INT TERM", {"read-settings", "--port", "1,2", "--dir", (folder / "out").string()});
   waitForBoth(*run, "Переподключите питание МК");
   for (const auto& [port, pid] : workersOf(run->pid())) {
     EXPECT_EQ(ignoredSignals(pid) & (bit(SIGINT) | bit(SIGTERM)), 0u) << "the worker on COM" << port;
@@ -193,17 +194,25 @@ TEST_F(SeveralPorts, ASettingsFolderThatCannotTakeAFileRefusesTheRun) {
 }
 
 // A script's file may start with "-": after "--" it is the file, on every
-// worker too.
+// worker too. A name that is not UTF-8 keeps its bytes in the summary.
 TEST_F(SeveralPorts, AFileNamedLikeAnOptionReachesEveryWorker) {
-  makeRom(1, "-fw.rom");
+  const std::string name = "-f\xFFw.rom";
+  makeRom(1, name);
   for (int com : {1, 2}) startSim(com);
-  auto run = cliAfter("cd '" + folder.path().string() + "'", {"load-firmware", "--port", "1,2", "--wait", "20", "--", "-fw.rom"});
+  auto run = cliAfter("cd '" + folder.path().string() + "'", {"load-firmware", "--port", "1,2", "--wait", "20", "--", name});
   ASSERT_EQ(run->wait(60s), 0) << run->errors() << run->output();
   const auto records = journalRecords();
   ASSERT_EQ(records.size(), 2u);
   for (const auto& record : records) {
-    EXPECT_EQ(record["file"]["name"], "-fw.rom");
+    EXPECT_EQ(record["file"]["name"].get<std::string>().rfind("-f", 0), 0u);
     EXPECT_EQ(record["outcome"], "completed");
+  }
+  std::istringstream lines(run->output());
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 3u) << run->output();
+  for (int com : {1, 2}) {
+    EXPECT_TRUE(rows[com].ends_with("  -f\\xFFw.rom")) << rows[com];
   }
 }
 
