@@ -104,7 +104,7 @@ std::string jsonOf(const operations::JobRecord& record) {
 std::vector<std::pair<int, std::string>> runProblems(const CommandLine& line, const std::vector<int>& chosen,
                                                      platform::PortProvider& ports) {
   std::vector<std::pair<int, std::string>> problems;
-  if (chosen.empty()) problems.emplace_back(0, "--port all: COM-порты не найдены");
+  if (chosen.empty()) problems.emplace_back(0, "--port all: COM-порты не найдены (см. vortaboot-cli ports)");
   for (int port : chosen) {
     if (auto problem = portProblem(port, ports); !problem.empty()) problems.emplace_back(port, problem);
   }
