@@ -1,7 +1,8 @@
 #include "cli/worker_report.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string_view>
 
 #include "cli/exit_codes.h"
 #include "operations/recording_host.h"
@@ -47,22 +48,46 @@ void recordInput(operations::JobRecord& record, Verb job, const JobInput& input)
   }
 }
 
+// `digits` digits in `base` at the start of `text`, taken off it.
+std::optional<int> numberAt(std::string_view& text, std::size_t digits, int base) {
+  int value = 0;
+  if (text.size() < digits) return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + digits, value, base);
+  if (error != std::errc() || end != text.data() + digits) return std::nullopt;
+  text.remove_prefix(digits);
+  return value;
+}
+
+bool takePrefix(std::string_view& text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+// "МК: тип 0x2A, версия 0x0104", as the worker's terminal shows the device.
+std::optional<DeviceIdentity> identityIn(std::string_view line) {
+  if (!takePrefix(line, "МК: тип 0x")) return std::nullopt;
+  const auto type = numberAt(line, 2, 16);
+  if (!type || !takePrefix(line, ", версия 0x")) return std::nullopt;
+  const auto version = numberAt(line, 4, 16);
+  if (!version || !line.empty()) return std::nullopt;
+  return DeviceIdentity{*type, *version};
+}
+
+// "Шаг 2 из 3: ...", as an upgrade announces each step.
+std::optional<int> stepIn(std::string_view line) {
+  if (!takePrefix(line, "Шаг ")) return std::nullopt;
+  const auto step = numberAt(line, 1, 10);
+  if (!step || *step < 1 || *step > 3 || !line.starts_with(" из 3:")) return std::nullopt;
+  return step;
+}
+
 }  // namespace
 
 void WorkerReport::takeErrorLine(const std::string& line) {
   if (firstError.empty() && line.starts_with(kErrorMark)) firstError = line.substr(kErrorMark.size());
-  unsigned type = 0, version = 0;
-  int length = 0;
-  if (std::sscanf(line.c_str(), "МК: тип 0x%2X, версия 0x%4X%n", &type, &version, &length) == 2 &&
-      static_cast<std::size_t>(length) == line.size()) {
-    device = DeviceIdentity{static_cast<int>(type), static_cast<int>(version)};
-  }
-  int told = 0;
-  int titleLength = 0;
-  if (std::sscanf(line.c_str(), "Шаг %d из 3:%n", &told, &titleLength) == 1 && titleLength > 0 && told >= 1 &&
-      told <= 3) {
-    step = told;
-  }
+  if (auto told = identityIn(line)) device = told;
+  if (auto told = stepIn(line)) step = *told;
 }
 
 std::vector<operations::JobRecord> RecordsOf(const WorkerReport& report) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/progress_line.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::cli {
 namespace {
@@ -78,12 +79,14 @@ TEST(PortsSummary, HowFarTheLastStepGot) {
   EXPECT_NE(lines[2].find("3/8"), std::string::npos) << lines[2];
 }
 
-TEST(PortsSummary, NamesThatAreNotUtf8KeepTheirBytes) {
+// Names and messages are escaped byte for byte (a name that is not UTF-8 is
+// shown end to end, as only a POSIX path can hold one).
+TEST(PortsSummary, ControlCharactersAndBytesThatAreNotUtf8AreEscaped) {
   std::ostringstream out;
-  auto record = loadRecord(0, "Сбой\x1B[2J");
-  PrintPortsSummary({{1, 1, {record}, {"/fw/\xFFname.rom"}, 1}}, out);
-  EXPECT_NE(out.str().find("/fw/\\xFFname.rom"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("Сбой\\x1B[2J"), std::string::npos) << out.str();
+  auto record = loadRecord(0, "Сбой\x1B[2J \xFF");
+  PrintPortsSummary({{1, 1, {record}, {platform::PathFromUtf8("/fw/name\x1B]0;x\x07.rom")}, 1}}, out);
+  EXPECT_NE(out.str().find("/fw/name\\x1B]0;x\\x07.rom"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Сбой\\x1B[2J \\xFF"), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find('\x1B'), std::string::npos);
 }
 
