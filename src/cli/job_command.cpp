@@ -68,7 +68,7 @@ int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::o
   } catch (const UsageError& error) {
     return refuse(line, error, out, err);
   }
-  if (line.allPorts || line.ports.size() > 1) return RunOnSeveralPorts(line, ports, out, err);
+  if (line.allPorts || line.ports.size() > 1) return RunOnSeveralPorts(line, input, ports, out, err);
   platform::catchStopSignals();
   JobSession session(line, ports, out, err);
   try {

@@ -161,22 +161,27 @@ int JobSession::conclude(operations::JobRecord& record) {
     host_.showError(record.message);
     return settle(record, kWaitExpired, "wait-expired");
   }
-  record.message = "Прервано.";
-  host_.showError(record.message);
-  return settle(record, platform::stopExitStatus(), "interrupted");
+  return concludeInterrupted(record);
 }
 
 int JobSession::concludeError(operations::JobRecord& record) {
   try {
     throw;
   } catch (const Interrupted&) {
-    record.message = "Прервано.";
-    host_.showError(record.message);
-    return settle(record, platform::stopExitStatus(), "interrupted");
+    return concludeInterrupted(record);
   } catch (const std::exception&) {
     host_.showError(record.message);  // the error's text, as the window would show it
     return settle(record, kJobFailed, "failed");
   }
+}
+
+// What the job said as it stopped (how far a load got, and what that
+// leaves) stays in the record after "Прервано.".
+int JobSession::concludeInterrupted(operations::JobRecord& record) {
+  constexpr const char* kInterrupted = "Прервано.";
+  host_.showError(kInterrupted);
+  record.message = record.message.empty() ? kInterrupted : std::string(kInterrupted) + " " + record.message;
+  return settle(record, platform::stopExitStatus(), "interrupted");
 }
 
 int JobSession::settle(operations::JobRecord& record, int status, const char* outcome) {

@@ -48,6 +48,7 @@ class JobSession {
   operations::JobOutcome runJob(Verb job, const operations::JobEnvironment& environment, JobInput& input);
   int conclude(operations::JobRecord& record);
   int concludeError(operations::JobRecord& record);
+  int concludeInterrupted(operations::JobRecord& record);
   int settle(operations::JobRecord& record, int status, const char* outcome);
 
   const CommandLine& line_;

@@ -84,6 +84,10 @@ class PortProvider {
   // open can reset the device behind the port and disturb whoever holds it,
   // so whether the port is free is learnt only when a job opens it.
   virtual bool probe(int comNumber) = 0;
+  // What can be told, without opening COMn, of why opening it would fail:
+  // Gone, NotATerminal or PermissionDenied; None when nothing is seen to
+  // stand in the way. Busy shows only when the port is opened.
+  virtual OpenFailure checkWithoutOpening(int comNumber) = 0;
   // Opens COMn exclusively for reading and writing, flow control off.
   virtual OpenResult open(int comNumber) = 0;
   // The device COMn stands for, for listings and messages; empty when unmapped.

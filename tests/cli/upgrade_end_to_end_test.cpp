@@ -345,7 +345,11 @@ TEST_F(Devices, SeveralPortsAtOnceEachInItsOwnWorkerWithASummary) {
   std::istringstream lines(upgrade.output);
   std::vector<std::string> rows;
   for (std::string line; std::getline(lines, line);) rows.push_back(line);
-  ASSERT_EQ(rows.size(), 5u) << upgrade.output;
+  ASSERT_GE(rows.size(), 5u) << upgrade.output;
+  EXPECT_NE(upgrade.output.find("\n\nCOM3: Низкое питание устройства(1).\nПрошивка загружена не полностью: "
+                                "запрограммировано страниц 0 из 2."),
+            std::string::npos)
+      << "the whole message under the table: " << upgrade.output;
   EXPECT_EQ(rows[0].rfind("Порт", 0), 0u) << rows[0];
   for (int com = 1; com <= 4; ++com) {
     const std::string& row = rows[com];
@@ -391,8 +395,10 @@ TEST_F(Devices, AllPortsMeansEveryMappedPort) {
   EXPECT_NE(read.output.find("\nCOM5 "), std::string::npos) << read.output;
   const auto missing = cli({"read-settings", "--port", "2,7", "--dir", (folder / "out").string(), "--wait", "1"});
   EXPECT_EQ(missing.status, 2) << "COM7 is not there";
-  EXPECT_NE(missing.errors.find("COM7 не найден; ни одна работа не начата"), std::string::npos) << missing.errors;
-  EXPECT_EQ(journalRecords().size(), 2u) << "nothing read from COM2 either";
+  EXPECT_NE(missing.errors.find("COM7 не найден"), std::string::npos) << missing.errors;
+  EXPECT_NE(missing.errors.find("Ни одна работа не начата."), std::string::npos) << missing.errors;
+  EXPECT_EQ(journalRecords().size(), 2u + 2u) << "nothing read from COM2 either, the refusal journalled";
+  EXPECT_EQ(journalRecords().back()["outcome"], "error");
 
   const auto asJson = cli({"read-settings", "--port", "all", "--json", "--dir", (folder / "out").string(), "--wait", "20"});
   EXPECT_EQ(asJson.status, 0) << asJson.errors;

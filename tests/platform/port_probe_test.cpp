@@ -82,6 +82,32 @@ TEST_F(PortsFolder, ProbeFindsATerminalWithoutOpeningIt) {
   EXPECT_EQ(watch.opens(), 1) << "the watch sees an open when there is one";
 }
 
+// Before a run on several ports: why each port would not open, told
+// without opening it.
+TEST_F(PortsFolder, WhyAPortWouldNotOpenIsToldWithoutOpeningIt) {
+  Pty pty;
+  fs::create_symlink(pty.slaveName, folder / "com1");
+  fs::create_symlink(folder / "ttyUSB9", folder / "com2");  // an adapter unplugged
+  WriteFileText(folder / "notes.txt", "keep");
+  fs::create_symlink(folder / "notes.txt", folder / "com3");
+  OpenWatch watch(pty.slaveName);
+  EXPECT_EQ(ports->checkWithoutOpening(1), OpenFailure::None);
+  EXPECT_EQ(ports->checkWithoutOpening(2), OpenFailure::Gone);
+  EXPECT_EQ(ports->checkWithoutOpening(3), OpenFailure::NotATerminal);
+  EXPECT_EQ(ports->checkWithoutOpening(4), OpenFailure::Gone) << "not mapped at all";
+  EXPECT_EQ(watch.opens(), 0) << "the check opened the device";
+}
+
+TEST_F(PortsFolder, ATerminalThisUserMayNotOpenIsToldWithoutOpeningIt) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may open every device: no permission to lack";
+  Pty pty;
+  fs::create_symlink(pty.slaveName, folder / "com1");
+  OpenWatch watch(pty.slaveName);
+  ASSERT_EQ(::fchmod(pty.slave, 0), 0);
+  EXPECT_EQ(ports->checkWithoutOpening(1), OpenFailure::PermissionDenied);
+  EXPECT_EQ(watch.opens(), 0);
+}
+
 TEST_F(PortsFolder, WhatIsNoTerminalIsNoPortAndIsNeverWritten) {
   WriteFileText(folder / "notes.txt", "keep");
   fs::create_symlink(folder / "notes.txt", folder / "com1");

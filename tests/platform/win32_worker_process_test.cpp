@@ -91,18 +91,26 @@ TEST(Win32WorkerProcess, PassesArgumentsWhole_ReadsBothStreamsAndTheExitStatus) 
   EXPECT_EQ(worker->wait(), 3) << "asked again";
 }
 
-TEST(Win32WorkerProcess, AStopReachesTheWorkerOnce) {
-  auto worker = StartChild(L"stop");
-  ASSERT_TRUE(worker);
-  auto first = NextChildLine(*worker);
-  ASSERT_TRUE(first);
-  ASSERT_EQ(first->text, "ready");
-  worker->requestStop();
-  const auto rest = AllLines(*worker);
-  ASSERT_FALSE(rest.empty());
-  EXPECT_EQ(rest.front().text, "stops 1");
-  EXPECT_EQ(worker->wait(), 128 + 2) << "as for Ctrl+C";
-  worker->requestStop();  // once it has ended: nothing
+// The worker ends as a shell reports a program the very stop its parent got
+// would have ended.
+TEST(Win32WorkerProcess, AStopReachesTheWorkerOnceAsTheKindItWas) {
+  const struct {
+    StopKind kind;
+    int status;
+  } cases[] = {{StopKind::Interrupt, 128 + 2}, {StopKind::HangUp, 128 + 1}, {StopKind::Terminate, 128 + 15}};
+  for (const auto& stop : cases) {
+    auto worker = StartChild(L"stop");
+    ASSERT_TRUE(worker);
+    auto first = NextChildLine(*worker);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->text, "ready");
+    worker->requestStop(stop.kind);
+    const auto rest = AllLines(*worker);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(rest.front().text, "stops 1");
+    EXPECT_EQ(worker->wait(), stop.status);
+    worker->requestStop(stop.kind);  // once it has ended: nothing
+  }
 }
 
 TEST(Win32WorkerProcess, AProgramThatCannotStartIsReported) {

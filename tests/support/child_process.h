@@ -29,6 +29,7 @@ class ChildProcess {
   std::optional<int> wait(std::chrono::milliseconds limit);
 
   const std::string& output() const { return out_; }
+  int pid() const { return pid_; }
   const std::string& errors() const { return err_; }
 
  private:

@@ -110,6 +110,10 @@ bool ScriptedPorts::probe(int comNumber) {
   return present.count(comNumber) > 0;
 }
 
+platform::OpenFailure ScriptedPorts::checkWithoutOpening(int comNumber) {
+  return present.count(comNumber) ? platform::OpenFailure::None : platform::OpenFailure::Gone;
+}
+
 platform::OpenResult ScriptedPorts::open(int comNumber) {
   opens.push_back(comNumber);
   if (!present.count(comNumber)) return {nullptr, platform::OpenFailure::Gone, {}};

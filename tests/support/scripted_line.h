@@ -95,6 +95,7 @@ class ScriptedPorts : public platform::PortProvider {
   platform::OpenFailure refusal = platform::OpenFailure::Busy;
 
   bool probe(int comNumber) override;
+  platform::OpenFailure checkWithoutOpening(int comNumber) override;
   platform::OpenResult open(int comNumber) override;
   std::string deviceName(int comNumber) override;
 

@@ -126,11 +126,19 @@ for port in "COM$com" COM6; do
   grep -q "^$port .*успех" "$tmp/both.out" || fail "no success for $port in the summary: $(cat "$tmp/both.out")"
   [ "$(ls "$tmp/both/settings-$port" 2>/dev/null | wc -l)" = 1 ] || fail "no settings file from $port"
 done
+
+# A file whose name starts with "-", after "--", reaches both workers as the file.
+"$sim" --make-rom "$tmp/-fw.rom" --pages 1 >/dev/null
+(cd "$tmp" && cli dash load-firmware --port "$com,6" --wait 20 -- -fw.rom)
+expect_status 0 $? "a file named -fw.rom on two ports"
+for port in "COM$com" COM6; do
+  grep -q "^$port .*успех" "$tmp/dash.out" || fail "-fw.rom: no success for $port: $(cat "$tmp/dash.out" "$tmp/dash.err")"
+done
 stop_sim
 stop_second_sim
 
 # Every job above left one record in the journal under LOCALAPPDATA: read,
-# write, load, the upgrade's three steps, two reads at once.
+# write, load, the upgrade's three steps, two reads and two loads at once.
 journal=$(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/vortaboot/journal.jsonl 2>/dev/null | head -1)
 [ -n "$journal" ] || fail "no journal under LOCALAPPDATA"
 python3 - "$journal" <<'PYTHON' || fail "the journal does not hold the records expected"
@@ -138,7 +146,7 @@ import json, sys
 records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
 jobs = [r["job"] for r in records]
 assert jobs == ["read-settings", "write-settings", "load-firmware", "read-settings", "load-firmware",
-                "write-settings", "read-settings", "read-settings"], jobs
+                "write-settings", "read-settings", "read-settings", "load-firmware", "load-firmware"], jobs
 assert all(r["outcome"] == "completed" for r in records), records
 PYTHON
 cli journal journal --last 2 --json; expect_status 0 $? "journal"

@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/posix/port_map.h"
 #include "platform/posix/posix_serial_port.h"
 #include "platform/posix/serial_terminals.h"
@@ -12,6 +17,18 @@ class PosixPortProvider : public PortProvider {
   bool probe(int comNumber) override {
     auto device = deviceOf(comNumber);
     return !device.empty() && isSerialTerminal(device);
+  }
+
+  OpenFailure checkWithoutOpening(int comNumber) override {
+    auto device = deviceOf(comNumber);
+    std::error_code error;
+    if (device.empty() || !std::filesystem::exists(device, error)) return OpenFailure::Gone;
+    if (!isSerialTerminal(device)) return OpenFailure::NotATerminal;
+    // As the open would be checked: with this process's effective user.
+    if (::faccessat(AT_FDCWD, device.c_str(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+      return OpenFailure::PermissionDenied;
+    }
+    return OpenFailure::None;
   }
 
   OpenResult open(int comNumber) override {

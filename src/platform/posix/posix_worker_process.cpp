@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -18,6 +19,27 @@ extern char** environ;
 
 namespace vortaboot::platform {
 namespace {
+
+int signalFor(StopKind kind) {
+  switch (kind) {
+    case StopKind::HangUp: return SIGHUP;
+    case StopKind::Terminate: return SIGTERM;
+    default: return SIGINT;
+  }
+}
+
+// An `&` job of a script starts with SIGINT ignored, and ignored signals
+// are inherited: a worker so started could never be stopped. SIGHUP keeps
+// what the parent has: ignored stays ignored (nohup), caught becomes default.
+void resetSignalHandling(posix_spawnattr_t& attributes) {
+  sigset_t toDefault;
+  sigemptyset(&toDefault);
+  for (int signal : {SIGINT, SIGTERM, SIGPIPE}) sigaddset(&toDefault, signal);
+  sigset_t noneBlocked;
+  sigemptyset(&noneBlocked);
+  posix_spawnattr_setsigdefault(&attributes, &toDefault);
+  posix_spawnattr_setsigmask(&attributes, &noneBlocked);
+}
 
 class Pipe {
  public:
@@ -73,9 +95,9 @@ class PosixWorkerProcess : public WorkerProcess {
     return *status_;
   }
 
-  void requestStop() override {
+  void requestStop(StopKind kind) override {
     std::lock_guard lock(reaping_);
-    if (!status_) ::kill(pid_, SIGINT);
+    if (!status_) ::kill(pid_, signalFor(kind));
   }
 
  private:
@@ -142,8 +164,9 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::filesystem::path&
   // only, and the parent passes it on, once per press.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   posix_spawnattr_setpgroup(&attributes, 0);
+  resetSignalHandling(attributes);
   pid_t pid = -1;
   const int failed = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);

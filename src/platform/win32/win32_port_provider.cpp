@@ -36,6 +36,11 @@ class Win32PortProvider : public PortProvider {
  public:
   bool probe(int comNumber) override { return !DeviceBehind(comNumber).empty(); }
 
+  // The system names its ports; whether one may be opened shows only then.
+  OpenFailure checkWithoutOpening(int comNumber) override {
+    return DeviceBehind(comNumber).empty() ? OpenFailure::Gone : OpenFailure::None;
+  }
+
   OpenResult open(int comNumber) override {
     DWORD error = ERROR_SUCCESS;
     OpenResult result;

@@ -40,18 +40,30 @@ std::wstring CommandLine(const std::filesystem::path& program, const std::vector
   return line;
 }
 
+constexpr std::size_t kKindCount = std::size(win32::kStopKinds);
+
+std::size_t IndexOf(StopKind kind) {
+  for (std::size_t i = 0; i < kKindCount; ++i) {
+    if (win32::kStopKinds[i] == kind) return i;
+  }
+  return 0;
+}
+
 // Both streams are read by a thread each, as anonymous pipes cannot be
 // waited on together; the lines meet here in the order they arrived.
 class Win32WorkerProcess : public WorkerProcess {
  public:
-  Win32WorkerProcess(HANDLE process, HANDLE stopEvent, HANDLE out, HANDLE err)
-      : process_(process), stopEvent_(stopEvent), streams_{{{false, {}, false}, {true, {}, false}}} {
+  Win32WorkerProcess(HANDLE process, std::array<HANDLE, kKindCount> stopEvents, HANDLE out, HANDLE err)
+      : process_(process), stopEvents_(stopEvents), streams_{{{false, {}, false}, {true, {}, false}}} {
     readers_[0] = std::thread([this, out] { readAll(out, streams_[0]); });
     readers_[1] = std::thread([this, err] { readAll(err, streams_[1]); });
   }
   ~Win32WorkerProcess() override {
     wait();
     for (auto& reader : readers_) reader.join();
+    for (HANDLE event : stopEvents_) {
+      if (event) ::CloseHandle(event);
+    }
   }
 
   std::optional<WorkerLine> nextLine() override {
@@ -76,8 +88,8 @@ class Win32WorkerProcess : public WorkerProcess {
     return *status_;
   }
 
-  void requestStop() override {
-    if (::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) ::SetEvent(stopEvent_.get());
+  void requestStop(StopKind kind) override {
+    if (::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) ::SetEvent(stopEvents_[IndexOf(kind)]);
   }
 
  private:
@@ -114,7 +126,7 @@ class Win32WorkerProcess : public WorkerProcess {
   }
 
   win32::Handle process_;
-  win32::Handle stopEvent_;
+  std::array<HANDLE, kKindCount> stopEvents_;
   std::mutex mutex_;  // guards streams_
   std::condition_variable arrived_;
   std::array<Stream, 2> streams_;
@@ -167,9 +179,13 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::filesystem::path&
     return nullptr;
   }
   win32::Handle thread(started.hThread);
-  const HANDLE stopEvent = ::CreateEventW(nullptr, FALSE, FALSE, win32::StopEventName(started.dwProcessId).c_str());
+  std::array<HANDLE, kKindCount> stopEvents{};
+  for (std::size_t i = 0; i < kKindCount; ++i) {
+    const auto name = win32::StopEventName(started.dwProcessId, win32::kStopKinds[i]);
+    stopEvents[i] = ::CreateEventW(nullptr, FALSE, FALSE, name.c_str());
+  }
   ::ResumeThread(started.hThread);
-  return std::make_unique<Win32WorkerProcess>(started.hProcess, stopEvent, outReadOwned.release(),
+  return std::make_unique<Win32WorkerProcess>(started.hProcess, stopEvents, outReadOwned.release(),
                                               errReadOwned.release());
 }
 
