@@ -95,6 +95,29 @@ TEST(Win32Journal, NeverWritesThroughALink) {
   EXPECT_EQ(ReadFileText(target), "kept\n");
 }
 
+// Read as it is written: only a plain file, never through a link or a folder.
+TEST(Win32Journal, ReadsOnlyAPlainFileAndOnlyItsEnd) {
+  TempFolder temp;
+  const fs::path journal = temp.path() / L"journal.jsonl";
+  WriteFileText(journal, "{\"n\":1}\n{\"n\":2}\n");
+  const JournalEnd whole = ReadJournalEnd(journal, 100);
+  EXPECT_FALSE(whole.error);
+  EXPECT_FALSE(whole.cut);
+  EXPECT_EQ(whole.text, "{\"n\":1}\n{\"n\":2}\n");
+  const JournalEnd end = ReadJournalEnd(journal, 9);
+  EXPECT_TRUE(end.cut);
+  EXPECT_EQ(end.text, "\n{\"n\":2}\n");
+
+  fs::create_directory(temp.path() / L"folder.jsonl");
+  EXPECT_EQ(ReadJournalEnd(temp.path() / L"folder.jsonl", 100).error.problem, FileProblem::IsFolder);
+  EXPECT_EQ(ReadJournalEnd(temp.path() / L"none.jsonl", 100).error.problem, FileProblem::NotFound);
+  const fs::path link = temp.path() / L"linked.jsonl";
+  if (!::CreateSymbolicLinkW(link.c_str(), journal.c_str(), 0) || !fs::is_symlink(link)) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  EXPECT_EQ(ReadJournalEnd(link, 100).error.problem, FileProblem::NotRegularFile);
+}
+
 long long SecondsSinceEpoch(const SYSTEMTIME& time) {
   FILETIME file{};
   ::SystemTimeToFileTime(&time, &file);
