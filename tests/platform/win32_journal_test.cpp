@@ -83,7 +83,7 @@ TEST(Win32Journal, RefusesAFolderInTheFilesPlace) {
   EXPECT_NE(AppendLine(journal, "{}\n"), "");
 }
 
-TEST(Win32Journal, NeverWritesThroughALink) {
+TEST(Win32Journal, NeverWritesOrReadsThroughALink) {
   TempFolder temp;
   const fs::path target = temp.path() / L"elsewhere.txt";
   WriteFileText(target, "kept\n");
@@ -93,9 +93,10 @@ TEST(Win32Journal, NeverWritesThroughALink) {
   }
   EXPECT_NE(AppendLine(journal, "{}\n"), "");
   EXPECT_EQ(ReadFileText(target), "kept\n");
+  EXPECT_EQ(ReadJournalEnd(journal, 100).error.problem, FileProblem::NotRegularFile) << "nor read through";
 }
 
-// Read as it is written: only a plain file, never through a link or a folder.
+// Only a plain file is read, and of a long one only its end.
 TEST(Win32Journal, ReadsOnlyAPlainFileAndOnlyItsEnd) {
   TempFolder temp;
   const fs::path journal = temp.path() / L"journal.jsonl";
@@ -111,11 +112,6 @@ TEST(Win32Journal, ReadsOnlyAPlainFileAndOnlyItsEnd) {
   fs::create_directory(temp.path() / L"folder.jsonl");
   EXPECT_EQ(ReadJournalEnd(temp.path() / L"folder.jsonl", 100).error.problem, FileProblem::IsFolder);
   EXPECT_EQ(ReadJournalEnd(temp.path() / L"none.jsonl", 100).error.problem, FileProblem::NotFound);
-  const fs::path link = temp.path() / L"linked.jsonl";
-  if (!::CreateSymbolicLinkW(link.c_str(), journal.c_str(), 0) || !fs::is_symlink(link)) {
-    GTEST_SKIP() << "no symbolic links here";
-  }
-  EXPECT_EQ(ReadJournalEnd(link, 100).error.problem, FileProblem::NotRegularFile);
 }
 
 long long SecondsSinceEpoch(const SYSTEMTIME& time) {
