@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -100,11 +101,17 @@ void applyPorts(CommandLine& line, const std::string& text) {
   }
 }
 
+// Any positive count; one too large to hold asks for every record.
 std::size_t parseCount(const std::string& text) {
-  if (!allDigits(text) || text.size() > 6 || std::stoul(text) == 0) {
-    throw UsageError("--last: ожидается число записей от 1, а не \"" + text + "\"");
+  const bool positive = allDigits(text) && text.find_first_not_of('0') != std::string::npos;
+  if (!positive) throw UsageError("--last: ожидается число записей от 1, а не \"" + text + "\"");
+  std::size_t count = 0;
+  for (const char digit : text) {
+    const std::size_t value = static_cast<std::size_t>(digit - '0');
+    if (count > (SIZE_MAX - value) / 10) return SIZE_MAX;
+    count = count * 10 + value;
   }
-  return std::stoul(text);
+  return count;
 }
 
 double parseSeconds(const std::string& text) {

@@ -4,7 +4,10 @@
 
 #include "cli/exit_codes.h"
 #include "cli/progress_line.h"
+#include "operations/escaped_text.h"
+#include "operations/file_problem_text.h"
 #include "operations/journal.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::cli {
 namespace {
@@ -25,7 +28,10 @@ Row rowOf(const operations::JobRecord& r) {
   const std::string done = r.total > 0 ? std::to_string(r.done) + "/" + std::to_string(r.total) : "-";
   const std::string result = r.outcome + (r.exitStatus ? " (" + std::to_string(*r.exitStatus) + ")" : "");
   const std::string file = r.fileName.empty() ? "-" : r.fileName + " " + r.fileSha256.substr(0, 12);
-  return {r.time, r.job, port, deviceText(r), done, duration, result, file};
+  Row row{r.time, r.job, port, deviceText(r), done, duration, result, file};
+  // Whatever the journal holds, none of it may steer the terminal.
+  for (auto& cell : row) cell = operations::PrintableText(cell);
+  return row;
 }
 
 void printTable(const std::vector<Row>& rows, std::ostream& out) {
@@ -48,9 +54,18 @@ void printTable(const std::vector<Row>& rows, std::ostream& out) {
 int PrintJournal(const CommandLine& line, const std::filesystem::path& journal, std::ostream& out,
                  std::ostream& err) {
   const auto contents = operations::ReadJournal(journal, line.last);
+  const std::string where = operations::PrintableText(platform::Utf8Of(journal));
+  if (contents.found && contents.error) {
+    err << "Журнал " << where << " не прочитан: " << operations::FileProblemText(contents.error) << ".\n";
+    return kJobFailed;
+  }
   if (contents.unreadableLines > 0) {
-    err << "Предупреждение: в журнале " << journal.string() << " пропущено нечитаемых строк: "
-        << contents.unreadableLines << ".\n";
+    err << "Предупреждение: в журнале " << where << " пропущено нечитаемых строк: " << contents.unreadableLines
+        << ".\n";
+  }
+  if (contents.cut && contents.records.size() < line.last) {
+    err << "Предупреждение: журнал " << where << " больше " << operations::kJournalReadLimit / (1024 * 1024)
+        << " МиБ; прочитан только его конец.\n";
   }
   if (line.json) {
     nlohmann::json records = nlohmann::json::array();
@@ -59,7 +74,7 @@ int PrintJournal(const CommandLine& line, const std::filesystem::path& journal, 
     return kSuccess;
   }
   if (contents.records.empty()) {
-    out << "Журнал пуст" << (journal.empty() ? "." : ": " + journal.string()) << '\n';
+    out << "Журнал пуст" << (journal.empty() ? "." : ": " + where) << '\n';
     return kSuccess;
   }
   std::vector<Row> rows{{"Время", "Работа", "Порт", "МК", "Сделано", "Длительность", "Итог", "Файл, SHA-256"}};

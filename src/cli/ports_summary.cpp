@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "cli/escaped_text.h"
+#include "operations/escaped_text.h"
 #include "cli/exit_codes.h"
 #include "cli/progress_line.h"
 #include "platform/utf8_path.h"
@@ -40,7 +40,7 @@ std::string lastMessage(const PortOutcome& outcome) {
   std::string shown;
   for (std::size_t start = 0; start <= message.size();) {
     const std::size_t end = std::min(message.find('\n', start), message.size());
-    shown += (start == 0 ? "" : "\n") + EscapedText(message.substr(start, end - start));
+    shown += (start == 0 ? "" : "\n") + operations::PrintableText(message.substr(start, end - start));
     start = end + 1;
   }
   return shown;
@@ -60,7 +60,7 @@ bool resultCut(const PortOutcome& outcome) {
 
 std::string filesText(const std::vector<std::filesystem::path>& files) {
   std::string text;
-  for (const auto& file : files) text += (text.empty() ? "" : ", ") + EscapedText(platform::Utf8Of(file));
+  for (const auto& file : files) text += (text.empty() ? "" : ", ") + operations::PrintableText(platform::Utf8Of(file));
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include "operations/journal.h"
 #include "platform/journal_file.h"
 #include "platform/local_time.h"
+#include "platform/utf8_path.h"
 #include "version.h"
 
 namespace vortaboot::cli {
@@ -16,8 +17,8 @@ int KeepRefusedJob(const CommandLine& line, const std::string& message, int stat
   record.job = JobName(line.verb);
   record.comNumber = line.port;
   record.portDevice = line.portDevice;
-  record.fileName = line.file.string();
-  record.outcome = "failed";
+  record.fileName = platform::Utf8Of(line.file);
+  record.outcome = "error";  // nothing was sent to the device
   record.message = message;
   record.exitStatus = status;
   const std::string warning = operations::AppendToJournal(platform::JournalFile(), record);

@@ -140,7 +140,7 @@ int refuseRun(const CommandLine& line, const JobInput& input, const std::vector<
 
 std::vector<std::string> WorkerArguments(const CommandLine& line, int port, const std::filesystem::path& folder) {
   std::vector<std::string> arguments{JobName(line.verb), "--port", std::to_string(port), "--json"};
-  if (savesSettings(line)) arguments.insert(arguments.end(), {"--dir", folder.string()});
+  if (savesSettings(line)) arguments.insert(arguments.end(), {"--dir", platform::Utf8Of(folder)});
   arguments.insert(arguments.end(), {"--line", LineName(line.portType)});
   if (line.waitSeconds) {
     std::ostringstream seconds;
@@ -152,7 +152,7 @@ std::vector<std::string> WorkerArguments(const CommandLine& line, int port, cons
   if (line.verify && line.verb == Verb::WriteSettings) arguments.push_back("--verify");
   if (line.quiet) arguments.push_back("--quiet");
   // After "--", a file whose name starts with "-" is still the file.
-  if (line.verb != Verb::ReadSettings) arguments.insert(arguments.end(), {"--", line.file.string()});
+  if (line.verb != Verb::ReadSettings) arguments.insert(arguments.end(), {"--", platform::Utf8Of(line.file)});
   return arguments;
 }
 

@@ -8,6 +8,7 @@
 #include "operations/journal.h"
 #include "operations/load_firmware_job.h"
 #include "operations/settings_file_error.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::cli {
 namespace {
@@ -72,7 +73,7 @@ int RunUpgrade(JobSession& session, const CommandLine& line, JobInput firmware, 
   if (line.json) {
     printJson(out, steps, status, saved);
   } else if (status == kSuccess) {
-    out << "Обновление окончено: прошивка " << line.file.string() << " загружена, настройки из " << saved
+    out << "Обновление окончено: прошивка " << platform::Utf8Of(line.file) << " загружена, настройки из " << saved
         << " записаны обратно и проверены.\n"
         << std::flush;
   }

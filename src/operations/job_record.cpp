@@ -1,9 +1,46 @@
 #include "operations/job_record.h"
 
+#include "operations/escaped_text.h"
+
 namespace vortaboot::operations {
 namespace {
 
 using nlohmann::json;
+
+std::string HexOf(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex += {kHex[byte >> 4], kHex[byte & 0x0F]};
+  }
+  return hex;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> BytesOfHex(const std::string& hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
+  }
+  return bytes;
+}
+
+// A name that is not valid UTF-8 (a file name, a device path) is kept
+// readable in `key`, escaped, and exactly in `key`_hex.
+void putName(json& object, const std::string& key, const std::string& name) {
+  object[key] = Utf8WithEscapes(name);
+  if (!IsValidUtf8(name)) object[key + "_hex"] = HexOf(name);
+}
 
 template <typename T>
 json orNull(const std::optional<T>& value) {
@@ -34,20 +71,34 @@ const json& member(const json& object, const char* key) {
   return object.is_object() && object.contains(key) ? object.at(key) : kNothing;
 }
 
+std::string nameAt(const json& object, const std::string& key) {
+  if (const auto hex = optionalAt<std::string>(object, (key + "_hex").c_str())) {
+    if (auto bytes = BytesOfHex(*hex)) return *bytes;
+  }
+  return valueAt<std::string>(object, key.c_str());
+}
+
 }  // namespace
 
 json ToJson(const JobRecord& r) {
+  json port = json::object();
+  port["com"] = orNull(r.comNumber);
+  putName(port, "device", r.portDevice);
+  json file = json::object();
+  putName(file, "name", r.fileName);
+  file["size"] = orNull(r.fileSize);
+  file["sha256"] = Utf8WithEscapes(r.fileSha256);
   return json{
-      {"time", r.time},
-      {"program_version", r.programVersion},
-      {"job", r.job},
-      {"port", {{"com", orNull(r.comNumber)}, {"device", r.portDevice}}},
+      {"time", Utf8WithEscapes(r.time)},
+      {"program_version", Utf8WithEscapes(r.programVersion)},
+      {"job", Utf8WithEscapes(r.job)},
+      {"port", port},
       {"device", {{"type", orNull(r.deviceType)}, {"version", orNull(r.deviceVersion)}}},
-      {"file", {{"name", r.fileName}, {"size", orNull(r.fileSize)}, {"sha256", r.fileSha256}}},
-      {"progress", {{"unit", r.unit}, {"done", r.done}, {"total", r.total}}},
+      {"file", file},
+      {"progress", {{"unit", Utf8WithEscapes(r.unit)}, {"done", r.done}, {"total", r.total}}},
       {"duration_s", r.durationSeconds},
-      {"outcome", r.outcome},
-      {"message", r.message},
+      {"outcome", Utf8WithEscapes(r.outcome)},
+      {"message", Utf8WithEscapes(r.message)},
       {"exit_status", orNull(r.exitStatus)},
   };
 }
@@ -62,10 +113,10 @@ JobRecord JobRecordFromJson(const json& j) {
       .programVersion = valueAt<std::string>(j, "program_version"),
       .job = valueAt<std::string>(j, "job"),
       .comNumber = optionalAt<int>(port, "com"),
-      .portDevice = valueAt<std::string>(port, "device"),
+      .portDevice = nameAt(port, "device"),
       .deviceType = optionalAt<int>(device, "type"),
       .deviceVersion = optionalAt<int>(device, "version"),
-      .fileName = valueAt<std::string>(file, "name"),
+      .fileName = nameAt(file, "name"),
       .fileSize = optionalAt<std::uint64_t>(file, "size"),
       .fileSha256 = valueAt<std::string>(file, "sha256"),
       .unit = valueAt<std::string>(progress, "unit"),

@@ -24,14 +24,19 @@ struct JobRecord {
   long done = 0;
   long total = 0;
   double durationSeconds = 0;
-  std::string outcome;         // "completed", "failed", "cancelled", "no-file", "interrupted", "wait-expired", "error"
+  // "completed", "failed", "cancelled", "no-file", "interrupted", "wait-expired", or "error": refused
+  // before anything was sent to the device.
+  std::string outcome;
   std::string message;         // the closing or error message shown
   std::optional<int> exitStatus;  // the command line's; absent for the window
 };
 
+// Text that is not valid UTF-8 is written with its stray bytes as \xHH;
+// a file name or port device that is not keeps its exact bytes beside it,
+// in hex, as "name_hex" or "device_hex".
 nlohmann::json ToJson(const JobRecord& record);
 // Fields missing or of the wrong kind are left empty; never throws for a
-// JSON object.
+// JSON object. A name's exact bytes are taken from its hex when present.
 JobRecord JobRecordFromJson(const nlohmann::json& json);
 
 }  // namespace vortaboot::operations

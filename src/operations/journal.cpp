@@ -1,9 +1,10 @@
 #include "operations/journal.h"
 
 #include <deque>
-#include <fstream>
+#include <sstream>
 
 #include "platform/journal_file.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::operations {
 
@@ -14,16 +15,23 @@ std::string JournalLine(const JobRecord& record) {
 std::string AppendToJournal(const std::filesystem::path& journal, const JobRecord& record) {
   if (journal.empty()) return "Журнал не записан: не задана папка для него (HOME или XDG_STATE_HOME).";
   const std::string problem = platform::AppendLine(journal, JournalLine(record));
-  return problem.empty() ? "" : "Журнал " + journal.string() + " не записан: " + problem + ".";
+  return problem.empty() ? "" : "Журнал " + platform::Utf8Of(journal) + " не записан: " + problem + ".";
 }
 
-JournalContents ReadJournal(const std::filesystem::path& journal, std::size_t last) {
+JournalContents ReadJournal(const std::filesystem::path& journal, std::size_t last, std::uintmax_t readLimit) {
   JournalContents contents;
-  std::ifstream in(journal, std::ios::binary);
-  if (!in) return contents;
-  contents.found = true;
-  std::deque<JobRecord> kept;
+  // One byte more, to see whether the first line read is whole: a read
+  // that starts inside the file starts inside a line, unless the byte
+  // before it ends one.
+  const auto end = platform::ReadJournalEnd(journal, readLimit + 1);
+  contents.found = end.error.problem != platform::FileProblem::NotFound;
+  contents.error = end.error;
+  contents.cut = end.cut;
+  if (end.error) return contents;
+  std::istringstream in(end.text);
   std::string line;
+  if (end.cut) std::getline(in, line);
+  std::deque<JobRecord> kept;
   while (std::getline(in, line)) {
     if (line.empty()) continue;
     const auto json = nlohmann::json::parse(line, nullptr, false);

@@ -1,6 +1,7 @@
 #include "operations/recording_host.h"
 
 #include "operations/sha256.h"
+#include "platform/utf8_path.h"
 
 namespace vortaboot::operations {
 
@@ -72,7 +73,7 @@ void RecordingHost::workProgressed(const WorkProgress& progress) {
 }
 
 void RecordFile(JobRecord& record, const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-  record.fileName = file.string();
+  record.fileName = platform::Utf8Of(file);
   record.fileSize = bytes.size();
   record.fileSha256 = Sha256Hex(bytes);
 }

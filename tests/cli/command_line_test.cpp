@@ -61,6 +61,8 @@ TEST(CommandLine, MistakesAreUsageErrors) {
       {"read-settings", "--port", "COM"},
       {"read-settings", "--json=yes"},
       {"journal", "--last", "0"},
+      {"journal", "--last", "000"},
+      {"journal", "--last", "-5"},
       {"journal", "--last", "x"},
       {"journal", "--port", "1"},
       {"upgrade"},
@@ -112,6 +114,9 @@ TEST(CommandLine, FlagsBelongToTheirCommands) {
   EXPECT_TRUE(quiet.quiet);
   EXPECT_TRUE(quiet.json);
   EXPECT_EQ(ParseCommandLine({"journal", "--last", "5"}).last, 5u);
+  EXPECT_EQ(ParseCommandLine({"journal", "--last", "1000000"}).last, 1000000u) << "any positive count";
+  EXPECT_EQ(ParseCommandLine({"journal", "--last", "007"}).last, 7u);
+  EXPECT_EQ(ParseCommandLine({"journal", "--last", "99999999999999999999999"}).last, SIZE_MAX) << "all there are";
   EXPECT_EQ(ParseCommandLine({"journal"}).last, 20u);
 }
 

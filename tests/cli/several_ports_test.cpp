@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/utf8_path.h"
+
 namespace vortaboot::cli {
 namespace {
 
@@ -78,6 +80,15 @@ TEST(WorkerArguments, TheParsedWorkerLineMatchesTheParentsOptions) {
   EXPECT_TRUE(worker.trace);
   EXPECT_TRUE(worker.quiet);
   EXPECT_EQ(worker.file, parent.file);
+}
+
+// Workers take their arguments as UTF-8 on every system; Windows' narrow
+// code page would turn these names into question marks.
+TEST(WorkerArguments, CyrillicNamesReachTheWorkerAsTheyWereGiven) {
+  const Words words = WorkerArguments(ParseCommandLine({"upgrade", "прошивка 2.rom", "--port", "1,2"}), 2,
+                                      platform::PathFromUtf8("Папка настроек/settings-COM2"));
+  EXPECT_TRUE(holds(words, {"--dir", "Папка настроек/settings-COM2"}));
+  EXPECT_TRUE(holds(words, {"--", "прошивка 2.rom"}));
 }
 
 TEST(WorkerArguments, AFileNamedLikeAnOptionStaysAFile) {

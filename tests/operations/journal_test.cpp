@@ -65,13 +65,77 @@ TEST(Journal, LinesThatAreNotRecordsArePassedOverAndCounted) {
   EXPECT_FALSE(ReadJournal(folder / "none.jsonl", 10).found);
 }
 
-TEST(Journal, TextThatIsNotUtf8IsKeptReadable) {
+// A name that is not UTF-8 stays readable in the record and comes back
+// byte for byte; a name that is UTF-8 gets nothing more.
+TEST(Journal, NamesThatAreNotUtf8AreKeptReadableAndExact) {
   JobRecord record = sample(0);
   record.fileName = "bad\xff\xfe.rom";
+  record.portDevice = "/dev/tty\xd0";
+  record.message = "Файл bad\xff\xfe.rom прочитан.";
   const std::string line = JournalLine(record);
   EXPECT_EQ(line.back(), '\n');
   EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
-  EXPECT_TRUE(nlohmann::json::accept(line));
+  ASSERT_TRUE(nlohmann::json::accept(line));
+  const auto json = nlohmann::json::parse(line);
+  EXPECT_EQ(json["file"]["name"], "bad\\xFF\\xFE.rom");
+  EXPECT_EQ(json["file"]["name_hex"], "626164fffe2e726f6d");
+  EXPECT_EQ(json["port"]["device"], "/dev/tty\\xD0");
+  EXPECT_EQ(json["port"]["device_hex"], "2f6465762f747479d0");
+  EXPECT_EQ(json["message"], "Файл bad\\xFF\\xFE.rom прочитан.");
+  const JobRecord back = JobRecordFromJson(json);
+  EXPECT_EQ(back.fileName, record.fileName);
+  EXPECT_EQ(back.portDevice, record.portDevice);
+
+  const auto plain = nlohmann::json::parse(JournalLine(sample(0)));
+  EXPECT_EQ(plain["file"], (nlohmann::json{{"name", "new.rom"}, {"size", 6151}, {"sha256", "ab"}}));
+  EXPECT_EQ(plain["port"], (nlohmann::json{{"com", 3}, {"device", "/dev/ttyUSB0"}}));
+  auto badHex = plain;
+  badHex["file"]["name_hex"] = "6x";
+  EXPECT_EQ(JobRecordFromJson(badHex).fileName, "new.rom") << "hex that is no hex is passed over";
+}
+
+// A record never glues onto a line a failed write left without its end:
+// the torn line costs only itself.
+TEST(Journal, ARecordAfterATornLineStartsALineOfItsOwn) {
+  testing::TempFolder folder;
+  const auto journal = folder / "journal.jsonl";
+  const std::string first = JournalLine(sample(1));
+  const std::string torn = JournalLine(sample(2)).substr(0, 40);
+  testing::WriteFileText(journal, first + torn);
+  ASSERT_EQ(AppendToJournal(journal, sample(3)), "");
+  EXPECT_EQ(testing::ReadFileText(journal), first + torn + "\n" + JournalLine(sample(3)));
+  const auto contents = ReadJournal(journal, 10);
+  EXPECT_EQ(contents.unreadableLines, 1u);
+  ASSERT_EQ(contents.records.size(), 2u);
+  expectSame(contents.records[1], sample(3));
+}
+
+// A journal larger than the limit is read from its end; the line the read
+// starts inside is no record, and no fault either.
+TEST(Journal, OnlyTheEndOfALargeJournalIsRead) {
+  testing::TempFolder folder;
+  const auto journal = folder / "journal.jsonl";
+  std::string text;
+  for (int n = 0; n < 100; ++n) text += JournalLine(sample(n));
+  testing::WriteFileText(journal, text);
+  const std::size_t lineSize = JournalLine(sample(99)).size();
+  struct Case {
+    std::uintmax_t limit;
+    std::size_t records;
+    bool cut;
+  };
+  for (const auto& [limit, records, cut] : {
+           Case{lineSize * 10 + lineSize / 2, 10, true},
+           Case{lineSize * 10, 10, true},
+           Case{text.size(), 100, false},
+       }) {
+    const auto contents = ReadJournal(journal, 1000, limit);
+    EXPECT_EQ(contents.cut, cut) << limit;
+    EXPECT_EQ(contents.unreadableLines, 0u) << limit;
+    ASSERT_EQ(contents.records.size(), records) << limit;
+    expectSame(contents.records.front(), sample(static_cast<int>(100 - records)));
+    expectSame(contents.records.back(), sample(99));
+  }
 }
 
 // Appends from many writers at once must neither interleave nor be lost.

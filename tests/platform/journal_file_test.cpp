@@ -1,11 +1,17 @@
 #include "platform/journal_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "platform/local_time.h"
+#include "temp_folder.h"
 
 namespace vortaboot::platform {
 namespace {
@@ -58,6 +64,57 @@ TEST(JournalFile, LivesInTheStateFolder) {
     environment.set("HOME", home);
     EXPECT_EQ(JournalFile(), std::filesystem::path(journal)) << (state ? state : "-");
   }
+}
+
+// Files may grow no further than `bytes` while it lives: a write that
+// crosses the limit is cut short, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, old_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_;
+};
+
+std::string record(char fill) { return "{\"message\":\"" + std::string(300, fill) + "\"}\n"; }
+
+// A write cut short leaves nothing behind, so the next record lands on a
+// line of its own and the journal holds no torn line at all.
+TEST(JournalFile, AWriteCutShortIsTakenBack) {
+  testing::TempFolder folder;
+  const auto journal = folder / "journal.jsonl";
+  ASSERT_EQ(AppendLine(journal, record('a')), "");
+  {
+    const FileSizeLimit full(record('a').size() + 100);
+    EXPECT_EQ(AppendLine(journal, record('b')), "записана только часть строки (она убрана)");
+  }
+  EXPECT_EQ(testing::ReadFileText(journal), record('a'));
+  ASSERT_EQ(AppendLine(journal, record('c')), "");
+  EXPECT_EQ(testing::ReadFileText(journal), record('a') + record('c'));
+}
+
+// Appenders take turns; one that holds its turn for ever delays a record
+// but cannot stop it.
+TEST(JournalFile, AnAppenderHoldingItsTurnOnlyDelaysTheRecord) {
+  testing::TempFolder folder;
+  const auto journal = folder / "journal.jsonl";
+  ASSERT_EQ(AppendLine(journal, record('a')), "");
+  const int holder = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  EXPECT_EQ(AppendLine(journal, record('b')), "");
+  ::close(holder);
+  EXPECT_EQ(testing::ReadFileText(journal), record('a') + record('b'));
 }
 
 TEST(LocalTime, IsIso8601WithTheOffset) {

@@ -83,7 +83,7 @@ TEST(Win32Journal, RefusesAFolderInTheFilesPlace) {
   EXPECT_NE(AppendLine(journal, "{}\n"), "");
 }
 
-TEST(Win32Journal, NeverWritesThroughALink) {
+TEST(Win32Journal, NeverWritesOrReadsThroughALink) {
   TempFolder temp;
   const fs::path target = temp.path() / L"elsewhere.txt";
   WriteFileText(target, "kept\n");
@@ -93,6 +93,25 @@ TEST(Win32Journal, NeverWritesThroughALink) {
   }
   EXPECT_NE(AppendLine(journal, "{}\n"), "");
   EXPECT_EQ(ReadFileText(target), "kept\n");
+  EXPECT_EQ(ReadJournalEnd(journal, 100).error.problem, FileProblem::NotRegularFile) << "nor read through";
+}
+
+// Only a plain file is read, and of a long one only its end.
+TEST(Win32Journal, ReadsOnlyAPlainFileAndOnlyItsEnd) {
+  TempFolder temp;
+  const fs::path journal = temp.path() / L"journal.jsonl";
+  WriteFileText(journal, "{\"n\":1}\n{\"n\":2}\n");
+  const JournalEnd whole = ReadJournalEnd(journal, 100);
+  EXPECT_FALSE(whole.error);
+  EXPECT_FALSE(whole.cut);
+  EXPECT_EQ(whole.text, "{\"n\":1}\n{\"n\":2}\n");
+  const JournalEnd end = ReadJournalEnd(journal, 9);
+  EXPECT_TRUE(end.cut);
+  EXPECT_EQ(end.text, "\n{\"n\":2}\n");
+
+  fs::create_directory(temp.path() / L"folder.jsonl");
+  EXPECT_EQ(ReadJournalEnd(temp.path() / L"folder.jsonl", 100).error.problem, FileProblem::IsFolder);
+  EXPECT_EQ(ReadJournalEnd(temp.path() / L"none.jsonl", 100).error.problem, FileProblem::NotFound);
 }
 
 long long SecondsSinceEpoch(const SYSTEMTIME& time) {
