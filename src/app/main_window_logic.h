@@ -13,6 +13,7 @@
 #include "operations/device_job.h"
 #include "operations/job_host.h"
 #include "platform/link_ui.h"
+#include "platform/port_listing.h"
 
 namespace vortaboot::app {
 
@@ -51,6 +52,9 @@ class MainWindowLogic {
  private:
   void restoreConfiguration();
   void readPortType(TMIniFile& config);
+  void readPortIdentity(TMIniFile& config);
+  // The ports the link found, with the adapters behind them.
+  std::vector<platform::ListedPort> availablePorts();
   void saveConfiguration();
   // Runs one job with the buttons disabled and closing refused; an error the
   // job lets out is shown once the job has cleaned up.

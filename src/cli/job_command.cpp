@@ -4,6 +4,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/job_session.h"
+#include "cli/port_choice.h"
 #include "cli/several_ports.h"
 #include "cli/upgrade_command.h"
 #include "link/qv_rs232.h"
@@ -52,8 +53,11 @@ JobInput prepareInput(const CommandLine& line, std::ostream& err) {
 
 }  // namespace
 
-int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
+int RunJobCommand(const CommandLine& asGiven, platform::PortProvider& ports, std::ostream& out,
                   std::ostream& err) {
+  const CommandLine line = asGiven.portIdentities.empty()
+                               ? asGiven
+                               : WithIdentitiesResolved(asGiven, platform::ListPorts(ports, link::TQV_RS::kPortCount));
   JobInput input = prepareInput(line, err);
   if (line.allPorts || line.ports.size() > 1) return RunOnSeveralPorts(line, ports, out, err);
   platform::catchStopSignals();
@@ -62,17 +66,6 @@ int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::o
   if (line.verb == Verb::Upgrade) return RunUpgrade(session, line, std::move(input), out);
   operations::JobRecord record;
   return session.run(line.verb, std::move(input), record, line.json);
-}
-
-void PrintPorts(platform::PortProvider& ports, std::ostream& out) {
-  bool any = false;
-  for (int n = 1; n <= link::TQV_RS::kPortCount; ++n) {
-    const std::string device = ports.deviceName(n);
-    if (device.empty()) continue;
-    any = true;
-    out << "COM" << n << '\t' << device << (ports.probe(n) ? "" : "\t(не найден или не последовательный порт)") << '\n';
-  }
-  if (!any) out << "COM-порты не найдены.\n";
 }
 
 }  // namespace vortaboot::cli

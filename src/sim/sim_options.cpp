@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <map>
 
+#include "platform/posix/port_map.h"
 #include "sim/option_values.h"
 
 namespace vortaboot::sim {
@@ -19,8 +20,8 @@ RomRequest& rom(SimOptions& options) {
 const std::map<std::string, Setter>& valueOptions() {
   static const std::map<std::string, Setter> setters{
       {"--com", [](SimOptions& o, const std::string& v) {
-         o.comNumber = static_cast<int>(parseNumber("--com", v, 32));
-         if (o.comNumber == 0) throw OptionError("--com: номер порта от 1 до 32");
+         o.comNumber = static_cast<int>(parseNumber("--com", v, platform::kMaxComNumber));
+         if (o.comNumber == 0) throw OptionError("--com: номер порта от 1 до " + std::to_string(platform::kMaxComNumber));
        }},
       {"--pace", [](SimOptions& o, const std::string& v) {
          o.paceBaud = parseNumber("--pace", v, 4000000);
