@@ -102,7 +102,7 @@ std::vector<platform::ListedPort> MainWindowLogic::availablePorts() {
   for (int n = 1; n <= link::TQV_RS::kPortCount; ++n) {
     if (link_->PortAvailable[n]) present.push_back(n);
   }
-  return platform::DescribePresentPorts(environment_.ports, present);
+  return platform::DescribePresentPorts(environment_.ports, present, environment_.adapters);
 }
 
 void MainWindowLogic::FormClose() {
@@ -162,7 +162,7 @@ void MainWindowLogic::runJob(const char* name, const Job& job) {
     record.job = name;
     record.portDevice = link_->PortNumber > 0 ? environment_.ports.deviceName(link_->PortNumber) : "";
     if (link_->PortNumber > 0) {
-      operations::RecordAdapter(record, platform::describeAdapter(link_->PortNumber, record.portDevice));
+      operations::RecordAdapter(record, environment_.adapters(link_->PortNumber, record.portDevice));
     }
     const operations::JournalTarget target{platform::JournalFile(),
                                            [](const std::string& warning) { std::cerr << warning << '\n'; }, {}};
