@@ -29,7 +29,11 @@ constexpr const char* kPortIdentityKey = "PortIdentity";
 
 MainWindowLogic::MainWindowLogic(WindowEnvironment environment, MainWindowView& view,
                                  operations::JobHost& jobHost, platform::LinkUi& linkUi)
-    : environment_(std::move(environment)), view_(view), jobHost_(jobHost), linkUi_(linkUi) {}
+    : environment_(std::move(environment)),
+      view_(view),
+      jobHost_(jobHost),
+      linkUi_(linkUi),
+      portDialogUi_(linkUi, environment_.ports, environment_.adapters) {}
 
 bool MainWindowLogic::MayRun(const InstanceGuard& guard) {
   if (guard.Owned()) return true;
@@ -48,7 +52,7 @@ void MainWindowLogic::FormShow() {
   std::error_code ignored;
   std::filesystem::current_path(executableFolder(), ignored);
   link_ = std::make_unique<link::TQV_RS>(
-      link::LinkEnvironment{environment_.ports, environment_.clock, environment_.priority, linkUi_});
+      link::LinkEnvironment{environment_.ports, environment_.clock, environment_.priority, portDialogUi_});
   restoreConfiguration();
   view_.setFirmwareFolder(executableFolder());
   link_->SetBaudRate(kLinkBaudRate);

@@ -8,6 +8,7 @@
 
 #include "app/instance_guard.h"
 #include "app/main_window_view.h"
+#include "app/port_kinds_in_dialog.h"
 #include "app/window_environment.h"
 #include "link/qv_rs232.h"
 #include "operations/device_job.h"
@@ -70,6 +71,7 @@ class MainWindowLogic {
   MainWindowView& view_;
   operations::JobHost& jobHost_;
   platform::LinkUi& linkUi_;
+  PortKindsInDialog portDialogUi_;  // what the link shows goes through it
   std::unique_ptr<link::TQV_RS> link_;
   bool jobRunning_ = false;
   bool closeAfterJob_ = false;

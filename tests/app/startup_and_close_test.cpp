@@ -127,6 +127,20 @@ TEST(StartUp, TakesThePortOfTheAdapterTheConfigurationNames) {
   }
 }
 
+// The port dialog says what each port is, and the choice still counts.
+TEST(StartUp, ThePortDialogShowsEachPortsKind) {
+  WindowRig rig({1, 2, 3, 8, 9});
+  auto environment = rig.environment();
+  environment.adapters = ScriptedAdapter;
+  auto form = std::make_unique<app::TMainForm>(environment);
+  form->show();
+  rig.dialogs.portChoice = 3;
+  form->findChild<QPushButton*>("bRS232")->click();
+  EXPECT_EQ(rig.dialogs.portItems,
+            (std::vector<std::string>{"COM1 (встроенный)", "COM2 (Bluetooth)", "COM3 (USB)", "COM8 (USB)", "COM9"}));
+  EXPECT_EQ(form->Link()->PortNumber, 8);
+}
+
 // Without a configured port the first that is neither Bluetooth nor on-board.
 TEST(StartUp, TheDefaultPortIsNeverBluetooth) {
   WindowRig rig({1, 2, 3});
