@@ -6,6 +6,7 @@
 
 #include "app/app_messages.h"
 #include "app/ini_fls.h"
+#include "operations/adapter_record.h"
 #include "operations/default_error_text.h"
 #include "operations/job_link.h"
 #include "operations/journalled_job.h"
@@ -13,6 +14,7 @@
 #include "operations/read_settings_job.h"
 #include "operations/write_settings_job.h"
 #include "platform/journal_file.h"
+#include "platform/port_identity.h"
 #include "version.h"
 
 namespace vortaboot::app {
@@ -20,12 +22,17 @@ namespace {
 
 constexpr std::uint8_t kRs485WithEcho = 2;
 constexpr const char* kConfigSection = "MainWindow";
+constexpr const char* kPortIdentityKey = "PortIdentity";
 
 }  // namespace
 
 MainWindowLogic::MainWindowLogic(WindowEnvironment environment, MainWindowView& view,
                                  operations::JobHost& jobHost, platform::LinkUi& linkUi)
-    : environment_(std::move(environment)), view_(view), jobHost_(jobHost), linkUi_(linkUi) {}
+    : environment_(std::move(environment)),
+      view_(view),
+      jobHost_(jobHost),
+      linkUi_(linkUi),
+      portDialogUi_(linkUi, environment_.ports, environment_.adapters) {}
 
 bool MainWindowLogic::MayRun(const InstanceGuard& guard) {
   if (guard.Owned()) return true;
@@ -44,7 +51,7 @@ void MainWindowLogic::FormShow() {
   std::error_code ignored;
   std::filesystem::current_path(executableFolder(), ignored);
   link_ = std::make_unique<link::TQV_RS>(
-      link::LinkEnvironment{environment_.ports, environment_.clock, environment_.priority, linkUi_});
+      link::LinkEnvironment{environment_.ports, environment_.clock, environment_.priority, portDialogUi_});
   restoreConfiguration();
   view_.setFirmwareFolder(executableFolder());
   operations::SetUpLinkForJobs(*link_, portType_);
@@ -55,8 +62,10 @@ void MainWindowLogic::FormShow() {
 void MainWindowLogic::restoreConfiguration() {
   showingErrors([this] {
     TMIniFile config(environment_.executablePath, environment_.configFallbackFolder);
+    link_->PortNumber = platform::DefaultPort(availablePorts()).value_or(0);
     link_->LoadFromIni(config);
     readPortType(config);
+    readPortIdentity(config);
     FormPlacement placement = view_.placement();
     config.LoadFormPlacement(kConfigSection, placement);
     view_.applyPlacement(placement);
@@ -68,6 +77,32 @@ void MainWindowLogic::restoreConfiguration() {
 void MainWindowLogic::readPortType(TMIniFile& config) {
   const std::int32_t value = config.ReadInteger(link_->SectionName, "PortType", kRs485WithEcho);
   if (value >= 0 && value <= 2) portType_ = static_cast<std::uint8_t>(value);
+}
+
+// An adapter named by the configuration wins over the port number, which
+// changes when adapters are plugged in elsewhere. Read, never written. When
+// it cannot be told apart no port is taken: a job on the wrong board is
+// worse than none.
+void MainWindowLogic::readPortIdentity(TMIniFile& config) {
+  const std::string text = config.ReadString(link_->SectionName, kPortIdentityKey, "");
+  if (text.empty()) return;
+  const auto identity = platform::ParsePortIdentity(text);
+  if (!identity || identity->value.empty()) {
+    link_->PortNumber = 0;
+    jobHost_.showError(std::string(kPortIdentityKey) + " = " + text + ": ожидается usb:СЕРИЙНЫЙ-НОМЕР или usb-path:USB-ПУТЬ");
+    return;
+  }
+  const platform::IdentityMatch match = platform::MatchPortIdentity(availablePorts(), *identity);
+  link_->PortNumber = match.comNumber.value_or(0);
+  if (!match.comNumber) jobHost_.showError(match.problem);
+}
+
+std::vector<platform::ListedPort> MainWindowLogic::availablePorts() {
+  std::vector<int> present;
+  for (int n = 1; n <= link::TQV_RS::kPortCount; ++n) {
+    if (link_->PortAvailable[n]) present.push_back(n);
+  }
+  return platform::DescribePresentPorts(environment_.ports, present, environment_.adapters);
 }
 
 void MainWindowLogic::FormClose() {
@@ -127,6 +162,9 @@ void MainWindowLogic::runJob(operations::JobKind kind, const Job& job) {
     record.programVersion = kVersion;
     record.job = operations::JobKindName(kind);
     record.portDevice = link_->PortNumber > 0 ? environment_.ports.deviceName(link_->PortNumber) : "";
+    if (link_->PortNumber > 0) {
+      operations::RecordAdapter(record, environment_.adapters(link_->PortNumber, record.portDevice));
+    }
     const operations::JournalTarget target{
         .journal = platform::JournalFile(),
         .warn = [](const std::string& warning) { std::cerr << warning << '\n'; },

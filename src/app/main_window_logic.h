@@ -8,12 +8,14 @@
 
 #include "app/instance_guard.h"
 #include "app/main_window_view.h"
+#include "app/port_kinds_in_dialog.h"
 #include "app/window_environment.h"
 #include "link/qv_rs232.h"
 #include "operations/device_job.h"
 #include "operations/job_host.h"
 #include "operations/job_kind.h"
 #include "platform/link_ui.h"
+#include "platform/port_listing.h"
 
 namespace vortaboot::app {
 
@@ -52,6 +54,9 @@ class MainWindowLogic {
  private:
   void restoreConfiguration();
   void readPortType(TMIniFile& config);
+  void readPortIdentity(TMIniFile& config);
+  // The ports the link found, with the adapters behind them.
+  std::vector<platform::ListedPort> availablePorts();
   void saveConfiguration();
   // Runs one job with the buttons disabled and closing refused; an error the
   // job lets out is shown once the job has cleaned up.
@@ -67,6 +72,7 @@ class MainWindowLogic {
   MainWindowView& view_;
   operations::JobHost& jobHost_;
   platform::LinkUi& linkUi_;
+  PortKindsInDialog portDialogUi_;  // what the link shows goes through it
   std::unique_ptr<link::TQV_RS> link_;
   bool jobRunning_ = false;
   bool closeAfterJob_ = false;

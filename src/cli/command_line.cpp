@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cli/did_you_mean.h"
+#include "link/qv_rs_base.h"
 #include "platform/utf8_path.h"
 
 namespace vortaboot::cli {
@@ -20,7 +21,7 @@ struct VerbRule {
 
 const std::map<std::string, VerbRule>& verbRules() {
   static const std::map<std::string, VerbRule> rules{
-      {"ports", {Verb::Ports, false, {}}},
+      {"ports", {Verb::Ports, false, {"--json"}}},
       {"read-settings",
        {Verb::ReadSettings, false, {"--port", "--dir", "--wait", "--trace", "--line", "--json", "--quiet"}}},
       {"load-firmware", {Verb::LoadFirmware, true, {"--port", "--wait", "--trace", "--line", "--json", "--quiet"}}},
@@ -62,9 +63,9 @@ std::optional<int> comNumberIn(const std::string& text) {
       (text[2] == 'M' || text[2] == 'm')) {
     digits = text.substr(3);
   }
-  if (!allDigits(digits) || digits.size() > 2) return std::nullopt;
+  if (!allDigits(digits) || digits.size() > 3) return std::nullopt;
   const int port = std::stoi(digits);
-  if (port < 1 || port > 32) return std::nullopt;
+  if (port < 1 || port > link::TQV_RS_Base::kPortCount) return std::nullopt;
   return port;
 }
 
@@ -74,8 +75,24 @@ bool looksLikeDevicePath(const std::string& text) {
 
 int parsePort(const std::string& text) {
   if (auto port = comNumberIn(text)) return *port;
-  throw UsageError("--port: ожидается номер COM-порта от 1 до 32 (3 или COM3), список (1,2,5), all или путь к "
+  throw UsageError("--port: ожидается номер COM-порта от 1 до " + std::to_string(link::TQV_RS_Base::kPortCount) +
+                   " (3 или COM3), usb:СЕРИЙНЫЙ-НОМЕР, usb-path:USB-ПУТЬ, список (1,2,5), all или путь к "
                    "устройству, а не \"" + text + "\"");
+}
+
+// "usb:SERIAL" or "usb-path:LOCATION": added to the identities to look up,
+// true; anything else, false.
+bool takeIdentity(CommandLine& line, const std::string& text) {
+  auto identity = platform::ParsePortIdentity(text);
+  if (!identity) return false;
+  if (identity->value.empty()) throw UsageError("--port: после \"" + text + "\" не указано, какой адаптер");
+  for (const auto& seen : line.portIdentities) {
+    if (seen.by == identity->by && seen.value == identity->value) {
+      throw UsageError("--port: " + text + " указан дважды");
+    }
+  }
+  line.portIdentities.push_back(*identity);
+  return true;
 }
 
 void applyPorts(CommandLine& line, const std::string& text) {
@@ -83,17 +100,22 @@ void applyPorts(CommandLine& line, const std::string& text) {
   line.portDevice.clear();
   line.ports.clear();
   line.allPorts = false;
+  line.portIdentities.clear();
   if (text == "all") {
     line.allPorts = true;
   } else if (text.find(',') != std::string::npos) {
     std::set<int> seen;
     for (std::size_t start = 0; start <= text.size();) {
       const std::size_t comma = std::min(text.find(',', start), text.size());
-      const int port = parsePort(text.substr(start, comma - start));
+      const std::string item = text.substr(start, comma - start);
+      start = comma + 1;
+      if (takeIdentity(line, item)) continue;
+      const int port = parsePort(item);
       if (!seen.insert(port).second) throw UsageError("--port: COM" + std::to_string(port) + " указан дважды");
       line.ports.push_back(port);
-      start = comma + 1;
     }
+  } else if (takeIdentity(line, text)) {
+    return;
   } else if (looksLikeDevicePath(text)) {
     line.portDevice = text;
   } else {
@@ -241,7 +263,7 @@ std::string HelpText() {
   return R"(vortaboot-cli: обслуживание устройства через его загрузчик по последовательному порту.
 
 Использование:
-  vortaboot-cli ports
+  vortaboot-cli ports [--json]
   vortaboot-cli read-settings [--port P] [--dir DIR] [--wait SEC] [--line KIND] [--trace] [--json] [-q]
   vortaboot-cli load-firmware FILE [--port P] [--wait SEC] [--line KIND] [--trace] [--json] [-q]
   vortaboot-cli write-settings FILE [--port P] [--verify] [--wait SEC] [--line KIND] [--trace] [--json] [-q]
@@ -251,7 +273,10 @@ std::string HelpText() {
   vortaboot-cli --help | --version
 
 Команды:
-  ports           COM-порты (1..32) и устройства за ними.
+  ports           COM-порты (1..256), устройства за ними и что это за порты: USB-адаптер
+                  (коды производителя и изделия, изготовитель, изделие, серийный номер,
+                  USB-путь), CDC-ACM, Bluetooth, встроенный порт. С --json - по объекту
+                  JSON на строку.
   read-settings   Шаг 1: считать настройки из МК в новый файл ГГГГ_ММ_ДД_ЧЧ_ММ.pset
                   (имя занято: ГГГГ_ММ_ДД_ЧЧ_ММ_2.pset, _3, ...; файлы не заменяются).
   load-firmware   Шаг 2: загрузить прошивку FILE (.rom); после неё МК сбрасывает настройки.
@@ -265,11 +290,14 @@ std::string HelpText() {
 Каждая команда работы с МК просит переподключить питание МК и ждёт ответа загрузчика.
 
 Параметры:
-  --port P    COM-порт: номер 1..32 или COM3; путь к устройству (/dev/ttyUSB0,
-              /dev/serial/by-id/...), если ему сопоставлен COM-номер; список 1,2,5
-              или all (все порты из списка ports) - тогда работа идёт на всех портах
-              сразу, каждая в своём процессе, а в конце выводится сводная таблица.
-              Без параметра берётся порт с наименьшим номером.
+  --port P    COM-порт: номер 1..256 или COM3; путь к устройству (/dev/ttyUSB0,
+              /dev/serial/by-id/...), если ему сопоставлен COM-номер; адаптер по
+              серийному номеру, usb:A10KXYZ1, или по USB-гнезду, usb-path:1-2.3 (как
+              их показывает ports; адаптер должен найтись ровно один); список 1,2,5
+              или usb:A1,usb:B2, или all (все порты из списка ports) - тогда работа
+              идёт на всех портах сразу, каждая в своём процессе, а в конце выводится
+              сводная таблица. Без параметра берётся порт с наименьшим номером, но
+              не Bluetooth и, если есть другие, не встроенный.
   --dir DIR   папка для файла настроек (по умолчанию текущая).
   --wait SEC  ждать ответа загрузчика не дольше SEC секунд (по умолчанию без ограничения).
   --line KIND линия: rs485 (RS-485 с эхом, по умолчанию), rs485-no-echo (RS-485 без эха,

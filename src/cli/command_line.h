@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/port_identity.h"
+
 namespace vortaboot::cli {
 
 enum class Verb { Help, Version, Ports, ReadSettings, LoadFirmware, WriteSettings, Upgrade, Info, Journal };
@@ -20,6 +22,7 @@ struct CommandLine {
   std::string portDevice;                 // --port DEVICE-PATH
   std::vector<int> ports;                 // --port N,M,...: the job on each at once
   bool allPorts = false;                  // --port all
+  std::vector<platform::PortIdentity> portIdentities;  // --port usb:SERIAL, usb-path:LOCATION, also in lists
   std::filesystem::path folder = ".";     // --dir DIR
   std::optional<double> waitSeconds;      // --wait SEC
   bool trace = false;                     // --trace

@@ -5,6 +5,7 @@
 #include "cli/exit_codes.h"
 #include "cli/job_session.h"
 #include "cli/refused_job.h"
+#include "cli/port_choice.h"
 #include "cli/several_ports.h"
 #include "cli/upgrade_command.h"
 #include "link/link_messages.h"
@@ -60,10 +61,14 @@ int refuse(const CommandLine& line, const UsageError& error, std::ostream& out, 
 
 }  // namespace
 
-int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
+int RunJobCommand(const CommandLine& asGiven, platform::PortProvider& ports, std::ostream& out,
                   std::ostream& err) {
   JobInput input;
+  CommandLine line = asGiven;
   try {
+    if (!asGiven.portIdentities.empty()) {
+      line = WithIdentitiesResolved(asGiven, platform::ListPorts(ports, link::TQV_RS::kPortCount));
+    }
     input = prepareInput(line, err);
   } catch (const UsageError& error) {
     return refuse(line, error, out, err);
@@ -79,17 +84,6 @@ int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::o
   if (line.verb == Verb::Upgrade) return RunUpgrade(session, line, std::move(input), out);
   operations::JobRecord record;
   return session.run(line.verb, std::move(input), record, line.json);
-}
-
-void PrintPorts(platform::PortProvider& ports, std::ostream& out) {
-  bool any = false;
-  for (int n = 1; n <= link::TQV_RS::kPortCount; ++n) {
-    const std::string device = ports.deviceName(n);
-    if (device.empty()) continue;
-    any = true;
-    out << "COM" << n << '\t' << device << (ports.probe(n) ? "" : "\t(не найден или не последовательный порт)") << '\n';
-  }
-  if (!any) out << "COM-порты не найдены.\n";
 }
 
 }  // namespace vortaboot::cli

@@ -8,11 +8,10 @@
 
 namespace vortaboot::cli {
 
-// Runs the job the command line names and returns the exit status.
+// Runs the job the command line names and returns the exit status. Ports
+// named by their adapter are found first; an adapter that cannot be told
+// apart throws UsageError before anything is read or opened.
 int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
                   std::ostream& err);
-
-// `ports`: each COM number that stands for a device, and whether it is free.
-void PrintPorts(platform::PortProvider& ports, std::ostream& out);
 
 }  // namespace vortaboot::cli

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cli/exit_codes.h"
+#include "operations/adapter_record.h"
 #include "operations/job_kind.h"
 #include "operations/job_link.h"
 #include "operations/journal.h"
@@ -13,6 +14,7 @@
 #include "operations/recording_host.h"
 #include "operations/write_settings_job.h"
 #include "platform/journal_file.h"
+#include "platform/port_listing.h"
 #include "version.h"
 #include "platform/priority.h"
 #include "platform/stop_signals.h"
@@ -40,6 +42,14 @@ std::string availablePorts(const link::TQV_RS& rs, platform::PortProvider& ports
     list += (list.empty() ? "" : ", ") + ("COM" + std::to_string(n)) + " (" + ports.deviceName(n) + ")";
   }
   return list.empty() ? "нет" : list;
+}
+
+std::vector<int> availableNumbers(const link::TQV_RS& rs) {
+  std::vector<int> numbers;
+  for (int n = 1; n <= link::TQV_RS::kPortCount; ++n) {
+    if (rs.PortAvailable[n]) numbers.push_back(n);
+  }
+  return numbers;
 }
 
 // The COM number whose device is `path`, links followed on both sides;
@@ -95,6 +105,13 @@ bool JobSession::choosePort() {
                        ". Сопоставьте его ссылкой comN в папке портов (см. README)");
     }
   }
+  if (!wanted && rs_.PortNumber != 0) {
+    wanted = platform::DefaultPort(platform::DescribePresentPorts(ports_, availableNumbers(rs_)));
+    if (!wanted) {
+      throw UsageError("есть только Bluetooth-порты: " + availablePorts(rs_, ports_) +
+                       "; сам такой порт не выбирается, укажите его: --port N");
+    }
+  }
   if (wanted && !rs_.PortAvailable[*wanted]) {
     throw UsageError("COM" + std::to_string(*wanted) + " недоступен; доступные порты: " +
                      availablePorts(rs_, ports_));
@@ -125,6 +142,7 @@ int JobSession::run(Verb job, JobInput input, operations::JobRecord& record, boo
   record.programVersion = kVersion;
   record.job = JobName(job);
   record.portDevice = ports_.deviceName(rs_.PortNumber);
+  operations::RecordAdapter(record, platform::describeAdapter(rs_.PortNumber, record.portDevice));
   if (input.image) operations::RecordFile(record, input.file, input.image->FileBytes());
   if (input.settings) {
     operations::RecordFile(record, input.file,

@@ -31,7 +31,8 @@ class JobSession {
  public:
   JobSession(const CommandLine& line, platform::PortProvider& ports, std::ostream& out, std::ostream& err);
 
-  // Picks the port the command line names (or the lowest available) and says
+  // Picks the port the command line names (or, when it names none, the
+  // lowest available that is not Bluetooth, see DefaultPort) and says
   // which; throws UsageError for a port that is not there. False when no
   // port is free at all (already reported). "No free port" is said only
   // when no port was named.

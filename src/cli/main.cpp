@@ -7,6 +7,8 @@
 #include "cli/info_command.h"
 #include "cli/job_command.h"
 #include "cli/journal_command.h"
+#include "cli/ports_command.h"
+#include "link/qv_rs_base.h"
 #include "platform/journal_file.h"
 #include "platform/terminal.h"
 #include "version.h"
@@ -28,9 +30,12 @@ int run(const CommandLine& line) {
       return kSuccess;
     case Verb::Journal:
       return PrintJournal(line, vortaboot::platform::JournalFile(), std::cout, std::cerr);
-    case Verb::Ports:
-      PrintPorts(*vortaboot::platform::makeSystemPortProvider(), std::cout);
+    case Verb::Ports: {
+      const auto ports = vortaboot::platform::ListPorts(*vortaboot::platform::makeSystemPortProvider(),
+                                                        vortaboot::link::TQV_RS_Base::kPortCount);
+      line.json ? PrintPortsJson(ports, std::cout) : PrintPorts(ports, std::cout);
       return kSuccess;
+    }
     default:
       return RunJobCommand(line, *vortaboot::platform::makeSystemPortProvider(), std::cout, std::cerr);
   }

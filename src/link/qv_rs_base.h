@@ -1,5 +1,5 @@
 #pragma once
-// TQV_RS_Base: owns one COM port: finds which of COM1 to COM32 exist, keeps
+// TQV_RS_Base: owns one COM port: finds which of COM1 to COM256 exist, keeps
 // the current one, opens and configures it, and lets the user choose it.
 
 #include <array>
@@ -14,13 +14,15 @@ namespace vortaboot::link {
 
 class TQV_RS_Base : public TQVBaseInterface {
  public:
-  static constexpr int kPortCount = 32;
+  // As many as Windows' COM name arbiter hands out unless its table is made
+  // larger.
+  static constexpr int kPortCount = 256;
   static constexpr std::size_t kQueueSize = 1048576;
 
   explicit TQV_RS_Base(const LinkEnvironment& environment);
   ~TQV_RS_Base() override;
 
-  // Entry n (1 to 32) is true when COMn was found by the last ScanPorts.
+  // Entry n (1 to kPortCount) is true when COMn was found by the last ScanPorts.
   std::array<bool, kPortCount + 1> PortAvailable{};
   // n of the current port COMn; 0 when there is none.
   std::int32_t PortNumber = 0;

@@ -84,6 +84,9 @@ json ToJson(const JobRecord& r) {
   json port = json::object();
   port["com"] = orNull(r.comNumber);
   putName(port, "device", r.portDevice);
+  port["usb_id"] = Utf8WithEscapes(r.adapterUsbId);
+  port["usb_serial"] = Utf8WithEscapes(r.adapterSerial);
+  port["usb_path"] = Utf8WithEscapes(r.adapterUsbPath);
   json file = json::object();
   putName(file, "name", r.fileName);
   file["size"] = orNull(r.fileSize);
@@ -114,6 +117,9 @@ JobRecord JobRecordFromJson(const json& j) {
       .job = valueAt<std::string>(j, "job"),
       .comNumber = optionalAt<int>(port, "com"),
       .portDevice = nameAt(port, "device"),
+      .adapterUsbId = valueAt<std::string>(port, "usb_id"),
+      .adapterSerial = valueAt<std::string>(port, "usb_serial"),
+      .adapterUsbPath = valueAt<std::string>(port, "usb_path"),
       .deviceType = optionalAt<int>(device, "type"),
       .deviceVersion = optionalAt<int>(device, "version"),
       .fileName = nameAt(file, "name"),

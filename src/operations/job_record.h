@@ -15,6 +15,9 @@ struct JobRecord {
   std::string job;             // "read-settings", "load-firmware", "write-settings"
   std::optional<int> comNumber;
   std::string portDevice;      // what the COM number stood for
+  std::string adapterUsbId;    // the USB adapter behind it, "0403:6001"; empty for others
+  std::string adapterSerial;   // its serial number, where it has one
+  std::string adapterUsbPath;  // the USB socket it sat in, "1-2.3"
   std::optional<int> deviceType;
   std::optional<int> deviceVersion;
   std::string fileName;

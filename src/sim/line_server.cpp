@@ -17,23 +17,38 @@ milliseconds roundedUp(std::chrono::steady_clock::duration span) {
 
 LineServer::LineServer(platform::PseudoTerminal& terminal, BootDevice& device, LineBehaviour behaviour,
                        FrameLog* log)
-    : terminal_(terminal), device_(device), echo_(behaviour.echo), output_(behaviour.paceBaud), log_(log) {}
+    : terminal_(terminal),
+      device_(device),
+      echo_(behaviour.echo),
+      output_(behaviour.paceBaud),
+      log_(log),
+      unplugAfter_(behaviour.unplugAfter) {
+  if (behaviour.adapter) adapter_.emplace(*behaviour.adapter, std::chrono::steady_clock::now());
+}
 
 void LineServer::serveUntil(const std::function<bool()>& stop) {
-  while (!stop()) {
+  while (!unplugged_ && !stop()) {
     const Bytes arrived = terminal_.read(wait(std::chrono::steady_clock::now()));
     const TimePoint now = std::chrono::steady_clock::now();
     if (arrived.empty()) terminal_.releaseAbandonedPort();
     if (!arrived.empty()) receive(arrived, now);
     const Bytes cut = assembler_.dropStale(now);
     if (!cut.empty()) note("rx-cut", cut, now);
-    terminal_.write(output_.takeDue(now));
+    const Bytes crossed = output_.takeDue(now);
+    terminal_.write(adapter_ ? adapter_->pass(crossed, now) : crossed);
   }
 }
 
+
 // The echo goes out before any reply, as the line returns what is sent at once.
+// What arrives after the last request allowed finds the cable pulled.
 void LineServer::receive(const Bytes& bytes, TimePoint now) {
+  if (unplugAfter_ && requests_ >= *unplugAfter_) {
+    unplugged_ = true;
+    return;
+  }
   const std::vector<Bytes> requests = assembler_.add(bytes, now);
+  requests_ += static_cast<std::uint32_t>(requests.size());
   for (const Bytes& request : requests) note("rx", request, now);
   if (echo_) note("echo", bytes, output_.enqueue(bytes, now));
   for (const Bytes& request : requests) answer(request, now);
@@ -47,7 +62,8 @@ void LineServer::answer(const Bytes& request, TimePoint now) {
 // Until the next byte is due or a partial frame goes stale, at most kLongestWait.
 milliseconds LineServer::wait(TimePoint now) const {
   milliseconds wait = kLongestWait;
-  for (const auto& moment : {output_.nextDue(), assembler_.staleAt()}) {
+  const auto release = adapter_ ? adapter_->nextRelease() : std::nullopt;
+  for (const auto& moment : {output_.nextDue(), assembler_.staleAt(), release}) {
     if (moment) wait = std::min(wait, roundedUp(*moment - now));
   }
   return wait;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "sim/adapter_model.h"
 #include "sim/boot_device.h"
 #include "sim/frame_assembler.h"
 #include "sim/frame_log.h"
@@ -20,6 +21,10 @@ namespace vortaboot::sim {
 struct LineBehaviour {
   bool echo = true;
   std::optional<std::uint32_t> paceBaud;
+  std::optional<AdapterSetting> adapter;  // a USB chip's buffer and timer before the host
+  // After this many requests the cable is pulled, as the next one starts:
+  // the replies to those before have reached the host.
+  std::optional<std::uint32_t> unplugAfter;
 };
 
 class LineServer {
@@ -27,8 +32,10 @@ class LineServer {
   LineServer(platform::PseudoTerminal& terminal, BootDevice& device, LineBehaviour behaviour,
              FrameLog* log);
 
-  // Returns once `stop` says so; it is asked at least every 20 ms.
+  // Returns once `stop` says so, which is asked at least every 20 ms, or
+  // once the cable is pulled.
   void serveUntil(const std::function<bool()>& stop);
+  bool unplugged() const { return unplugged_; }
 
  private:
   using TimePoint = std::chrono::steady_clock::time_point;
@@ -42,8 +49,12 @@ class LineServer {
   BootDevice& device_;
   bool echo_;
   PacedOutput output_;
+  std::optional<AdapterModel> adapter_;
   FrameAssembler assembler_;
   FrameLog* log_;
+  std::optional<std::uint32_t> unplugAfter_;
+  std::uint32_t requests_ = 0;  // received whole, answered or not
+  bool unplugged_ = false;
 };
 
 }  // namespace vortaboot::sim

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "platform/posix/port_map.h"
 #include "sim/firmware_rom.h"
@@ -49,6 +50,32 @@ std::unique_ptr<std::ofstream> openLog(const std::string& file) {
   return out;
 }
 
+// Serves on a new terminal registered as COMn until stopped, or, when
+// `unplugAfter` is given, until a request follows that many; the terminal
+// is then closed and the link removed, as a pulled cable leaves the host.
+// True when unplugged.
+bool servePlugged(const SimOptions& options, BootDevice& device, FrameLog* log,
+                  std::optional<std::uint32_t> unplugAfter) {
+  vortaboot::platform::PseudoTerminal terminal;
+  const auto folder = vortaboot::platform::portLocationsFromEnvironment().portsFolder;
+  PortRegistration registration(folder, options.comNumber, terminal.slaveName());
+  std::cout << "vortaboot-sim: COM" << options.comNumber << " -> " << terminal.slaveName() << std::endl;
+
+  LineServer server(terminal, device, {options.echo, options.paceBaud, options.adapter, unplugAfter}, log);
+  server.serveUntil(vortaboot::platform::stopRequested);
+  return server.unplugged();
+}
+
+// False when stopped first.
+bool sleepUnlessStopped(std::chrono::steady_clock::duration span) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  while (!vortaboot::platform::stopRequested()) {
+    if (std::chrono::steady_clock::now() >= end) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 int runSimulator(const SimOptions& options) {
   vortaboot::platform::catchStopSignals();
   BootDevice device(options.device);
@@ -58,13 +85,16 @@ int runSimulator(const SimOptions& options) {
   std::optional<FrameLog> log;
   if (logFile) log.emplace(*logFile, start);
 
-  vortaboot::platform::PseudoTerminal terminal;
-  const auto folder = vortaboot::platform::portLocationsFromEnvironment().portsFolder;
-  PortRegistration registration(folder, options.comNumber, terminal.slaveName());
-  std::cout << "vortaboot-sim: COM" << options.comNumber << " -> " << terminal.slaveName() << std::endl;
-
-  LineServer server(terminal, device, {options.echo, options.paceBaud}, log ? &*log : nullptr);
-  server.serveUntil(vortaboot::platform::stopRequested);
+  if (servePlugged(options, device, log ? &*log : nullptr, options.unplugAfter)) {
+    std::cout << "vortaboot-sim: COM" << options.comNumber << " отключён" << std::endl;
+    const auto replug = options.replugAfterSeconds;
+    if (replug && sleepUnlessStopped(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(*replug)))) {
+      servePlugged(options, device, log ? &*log : nullptr, std::nullopt);
+    } else {
+      sleepUnlessStopped(std::chrono::steady_clock::duration::max() / 2);
+    }
+  }
   saveMemories(options, device);
   return 0;
 }

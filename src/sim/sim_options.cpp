@@ -4,12 +4,36 @@
 #include <initializer_list>
 #include <map>
 
+#include "platform/posix/port_map.h"
 #include "sim/option_values.h"
 
 namespace vortaboot::sim {
 namespace {
 
 using Setter = std::function<void(SimOptions&, const std::string&)>;
+
+// As an FTDI chip allows.
+constexpr std::uint32_t kLongestLatencyMs = 255;
+constexpr std::uint32_t kLargestBuffer = 65536;
+
+AdapterSetting& adapter(SimOptions& options) {
+  if (!options.adapter) options.adapter.emplace();
+  return *options.adapter;
+}
+
+// Seconds, fractions allowed, up to a day.
+double parseSeconds(const std::string& option, const std::string& text) {
+  std::size_t used = 0;
+  double seconds = -1;
+  try {
+    seconds = std::stod(text, &used);
+  } catch (const std::exception&) {
+  }
+  if (used != text.size() || !(seconds >= 0 && seconds <= 86400)) {
+    throw OptionError(option + ": ожидается число секунд от 0 до 86400, а не \"" + text + "\"");
+  }
+  return seconds;
+}
 
 RomRequest& rom(SimOptions& options) {
   if (!options.makeRom) options.makeRom.emplace();
@@ -19,13 +43,26 @@ RomRequest& rom(SimOptions& options) {
 const std::map<std::string, Setter>& valueOptions() {
   static const std::map<std::string, Setter> setters{
       {"--com", [](SimOptions& o, const std::string& v) {
-         o.comNumber = static_cast<int>(parseNumber("--com", v, 32));
-         if (o.comNumber == 0) throw OptionError("--com: номер порта от 1 до 32");
+         o.comNumber = static_cast<int>(parseNumber("--com", v, platform::kMaxComNumber));
+         if (o.comNumber == 0) throw OptionError("--com: номер порта от 1 до " + std::to_string(platform::kMaxComNumber));
        }},
       {"--pace", [](SimOptions& o, const std::string& v) {
          o.paceBaud = parseNumber("--pace", v, 4000000);
          if (*o.paceBaud == 0) throw OptionError("--pace: скорость должна быть больше 0");
        }},
+      {"--adapter-latency", [](SimOptions& o, const std::string& v) {
+         adapter(o).latency = std::chrono::milliseconds(parseNumber("--adapter-latency", v, kLongestLatencyMs));
+         if (adapter(o).latency.count() == 0) throw OptionError("--adapter-latency: от 1 до 255 мс");
+       }},
+      {"--adapter-buffer", [](SimOptions& o, const std::string& v) {
+         adapter(o).bufferSize = parseNumber("--adapter-buffer", v, kLargestBuffer);
+         if (adapter(o).bufferSize == 0) throw OptionError("--adapter-buffer: буфер не меньше 1 байта");
+       }},
+      {"--unplug-after", [](SimOptions& o, const std::string& v) {
+         o.unplugAfter = parseNumber("--unplug-after", v, UINT32_MAX);
+         if (*o.unplugAfter == 0) throw OptionError("--unplug-after: число запросов от 1");
+       }},
+      {"--replug-after", [](SimOptions& o, const std::string& v) { o.replugAfterSeconds = parseSeconds("--replug-after", v); }},
       {"--answer-after", [](SimOptions& o, const std::string& v) {
          o.device.silentPolls = parseNumber("--answer-after", v, UINT32_MAX);
        }},
@@ -98,6 +135,9 @@ SimOptions parseSimOptions(const std::vector<std::string>& arguments) {
     pagesGiven = pagesGiven || option == "--pages";
   }
   requireWholeRomRequest(options, pagesGiven);
+  if (options.replugAfterSeconds && !options.unplugAfter) {
+    throw OptionError("--replug-after имеет смысл только с --unplug-after");
+  }
   return options;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/adapter_model.h"
 #include "sim/boot_device.h"
 
 namespace vortaboot::sim {
@@ -29,6 +30,9 @@ struct SimOptions {
   int comNumber = 1;
   bool echo = true;
   std::optional<std::uint32_t> paceBaud;
+  std::optional<AdapterSetting> adapter;       // --adapter-latency, --adapter-buffer
+  std::optional<std::uint32_t> unplugAfter;    // requests, then the cable is pulled
+  std::optional<double> replugAfterSeconds;    // and plugged in again
   DeviceSetup device;
   std::string settingsFile;
   std::string programFile;

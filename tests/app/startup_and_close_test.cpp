@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "platform/ini_file.h"
+#include "platform/port_adapter.h"
 #include "window_rig.h"
 
 namespace vortaboot::testing {
@@ -77,6 +78,77 @@ TEST(StartUp, TakesTheLineKindFromTheConfigurationWhenValid) {
   form->show();
   ASSERT_TRUE(form->close());
   EXPECT_EQ(ReadFileText(rig.configFile()).find("PortType"), std::string::npos) << "never written";
+}
+
+// Two adapters of one model and a CH340 without serial number behind
+// COM3, COM7 and COM8; COM1 is on-board, COM2 Bluetooth.
+platform::PortAdapter ScriptedAdapter(int comNumber, const std::string&) {
+  platform::PortAdapter adapter;
+  const std::map<int, std::pair<std::string, std::string>> usb{{3, {"A1", "1-2"}}, {7, {"B2", "1-3"}}, {8, {"", "1-4"}}};
+  if (const auto found = usb.find(comNumber); found != usb.end()) {
+    adapter.kind = platform::PortKind::UsbSerial;
+    adapter.serialNumber = found->second.first;
+    adapter.usbLocation = found->second.second;
+  }
+  if (comNumber == 1) adapter.kind = platform::PortKind::OnBoard;
+  if (comNumber == 2) adapter.kind = platform::PortKind::Bluetooth;
+  return adapter;
+}
+
+// The adapter named by the configuration wins over the port number, and is
+// never written; one that cannot be told apart leaves no port chosen.
+TEST(StartUp, TakesThePortOfTheAdapterTheConfigurationNames) {
+  struct Case {
+    const char* identity;
+    int port;
+    const char* error;
+  };
+  for (const Case c : {Case{"usb:B2", 7, ""}, Case{"usb:a1", 3, ""}, Case{"usb-path:1-4", 8, ""},
+                       Case{"usb:C3", 0, "usb:C3: такого адаптера нет; USB-адаптеры: COM3 (usb:A1, usb-path:1-2), COM7"},
+                       Case{"usb-path:", 0, "PortIdentity = usb-path:: ожидается usb:СЕРИЙНЫЙ-НОМЕР или usb-path:USB-ПУТЬ"},
+                       Case{"COM7", 0, "PortIdentity = COM7: ожидается"}}) {
+    WindowRig rig({1, 2, 3, 7, 8});
+    const std::string before = std::string("[RS232]\r\nPort=3\r\nPortIdentity=") + c.identity + "\r\n";
+    WriteFileText(rig.configFile(), before);
+    auto environment = rig.environment();
+    environment.adapters = ScriptedAdapter;
+    auto form = std::make_unique<app::TMainForm>(environment);
+    form->show();
+    EXPECT_EQ(form->Link()->PortNumber, c.port) << c.identity;
+    if (*c.error) {
+      ASSERT_EQ(rig.dialogs.errors.size(), 1u) << c.identity;
+      EXPECT_NE(rig.dialogs.errors[0].find(c.error), std::string::npos) << rig.dialogs.errors[0];
+    } else {
+      EXPECT_TRUE(rig.dialogs.errors.empty()) << c.identity;
+    }
+    ASSERT_TRUE(form->close());
+    EXPECT_NE(ReadFileText(rig.configFile()).find(std::string("PortIdentity=") + c.identity + "\r\n"), std::string::npos)
+        << "kept as it was";
+  }
+}
+
+// The port dialog says what each port is, and the choice still counts.
+TEST(StartUp, ThePortDialogShowsEachPortsKind) {
+  WindowRig rig({1, 2, 3, 8, 9});
+  auto environment = rig.environment();
+  environment.adapters = ScriptedAdapter;
+  auto form = std::make_unique<app::TMainForm>(environment);
+  form->show();
+  rig.dialogs.portChoice = 3;
+  form->findChild<QPushButton*>("bRS232")->click();
+  EXPECT_EQ(rig.dialogs.portItems,
+            (std::vector<std::string>{"COM1 (встроенный)", "COM2 (Bluetooth)", "COM3 (USB)", "COM8 (USB)", "COM9"}));
+  EXPECT_EQ(form->Link()->PortNumber, 8);
+}
+
+// Without a configured port the first that is neither Bluetooth nor on-board.
+TEST(StartUp, TheDefaultPortIsNeverBluetooth) {
+  WindowRig rig({1, 2, 3});
+  auto environment = rig.environment();
+  environment.adapters = ScriptedAdapter;
+  auto form = std::make_unique<app::TMainForm>(environment);
+  form->show();
+  EXPECT_EQ(form->Link()->PortNumber, 3);
 }
 
 // The stored position never survives: the window opens centred. A stored

@@ -339,5 +339,39 @@ TEST(CliInfo, SettingsFileCutShortIsRefusedAsTheJobRefusesIt) {
   }
 }
 
+// A port numbered above 32, as Windows hands out to adapters without a
+// serial number; it is listed, named and used like any other. An adapter
+// that is not there is refused before the device hears anything.
+TEST_F(CliAgainstSim, HighComNumbersAndAdaptersByIdentity) {
+  const auto log = folder / "sim.log";
+  sim = std::make_unique<SimulatorProcess>(kSim, std::vector<std::string>{"--com", "200", "--log", log.string()},
+                                           environment());
+  ASSERT_TRUE(sim->ready() && sim->ready()->com == 200) << sim->errors();
+  const std::string device = sim->ready()->terminal;
+
+  const auto listed = cli({"ports"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.output, "COM200\t" + device + "\tпсевдотерминал\n");
+  const auto json = cli({"ports", "--json"});
+  EXPECT_EQ(json.status, 0);
+  const auto objects = nlohmann::json::parse(json.output);
+  ASSERT_EQ(objects.size(), 1u) << json.output;
+  EXPECT_EQ(objects[0]["com"], 200);
+  EXPECT_EQ(objects[0]["kind"], "pseudo-terminal");
+
+  for (const char* port : {"usb:A10KXYZ1", "usb-path:1-2.3", "200,usb:A10KXYZ1"}) {
+    const auto refused = cli({"read-settings", "--port", port, "--dir", (folder / "out").string(), "--wait", "2"});
+    EXPECT_EQ(refused.status, 2) << port;
+    EXPECT_NE(refused.errors.find(": такого адаптера нет; USB-адаптеры: нет"), std::string::npos) << refused.errors;
+  }
+  EXPECT_TRUE(testing::ReadFileText(log).empty()) << "the device heard nothing";
+
+  const auto read = cli({"read-settings", "--port", "COM200", "--dir", (folder / "out").string(), "--wait", "20", "--json"});
+  EXPECT_EQ(read.status, 0) << read.errors;
+  const auto record = nlohmann::json::parse(read.output, nullptr, false);
+  EXPECT_EQ(record["port"]["com"], 200) << read.output;
+  EXPECT_EQ(record["port"]["usb_serial"], "") << read.output;
+}
+
 }  // namespace
 }  // namespace vortaboot::cli

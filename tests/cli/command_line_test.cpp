@@ -44,7 +44,8 @@ TEST(CommandLine, MistakesAreUsageErrors) {
       {"read-settings", "extra"},
       {"read-settings", "--port"},
       {"read-settings", "--port", "0"},
-      {"read-settings", "--port", "33"},
+      {"read-settings", "--port", "257"},
+      {"read-settings", "--port", "1000"},
       {"read-settings", "--port", "3x"},
       {"read-settings", "--port", "-1"},
       {"read-settings", "--wait", "0"},
@@ -57,7 +58,12 @@ TEST(CommandLine, MistakesAreUsageErrors) {
       {"read-settings", "--verify"},
       {"read-settings", "--port", "1,1"},
       {"read-settings", "--port", "1,"},
-      {"read-settings", "--port", "1,33"},
+      {"read-settings", "--port", "1,257"},
+      {"read-settings", "--port", "usb:"},
+      {"read-settings", "--port", "usb-path:"},
+      {"read-settings", "--port", "usb:A1,usb:A1"},
+      {"read-settings", "--port", "usb:A1,"},
+      {"ports", "--port", "usb:A1"},
       {"read-settings", "--port", "COM"},
       {"read-settings", "--json=yes"},
       {"journal", "--last", "0"},
@@ -90,6 +96,8 @@ TEST(CommandLine, PortIsANumberAComNameADevicePathAListOrAll) {
            Case{"7", 7, "", {}, false},
            Case{"COM7", 7, "", {}, false},
            Case{"com32", 32, "", {}, false},
+           Case{"COM33", 33, "", {}, false},
+           Case{"256", 256, "", {}, false},
            Case{"/dev/serial/by-id/usb-FTDI-if00-port0", std::nullopt, "/dev/serial/by-id/usb-FTDI-if00-port0", {}, false},
            Case{"1,2,5", std::nullopt, "", {1, 2, 5}, false},
            Case{"COM3,4", std::nullopt, "", {3, 4}, false},
@@ -104,6 +112,35 @@ TEST(CommandLine, PortIsANumberAComNameADevicePathAListOrAll) {
   const auto last = ParseCommandLine({"read-settings", "--port", "1,2", "--port", "3"});
   EXPECT_EQ(last.port, 3) << "the last --port counts";
   EXPECT_TRUE(last.ports.empty());
+}
+
+// Identities are kept as given, to be looked up among the ports only when
+// the job starts; numbers beside them stay numbers.
+TEST(CommandLine, PortMayNameTheAdapterBySerialNumberOrUsbPath) {
+  using By = platform::PortIdentity::By;
+  struct Case {
+    const char* text;
+    std::vector<std::pair<By, std::string>> identities;
+    std::vector<int> ports;
+  };
+  for (const auto& [text, identities, ports] : {
+           Case{"usb:A10KXYZ1", {{By::SerialNumber, "A10KXYZ1"}}, {}},
+           Case{"usb-path:1-2.3", {{By::UsbLocation, "1-2.3"}}, {}},
+           Case{"usb:A1,usb:B2", {{By::SerialNumber, "A1"}, {By::SerialNumber, "B2"}}, {}},
+           Case{"3,usb-path:1-4,usb:A1", {{By::UsbLocation, "1-4"}, {By::SerialNumber, "A1"}}, {3}},
+           Case{"usb:A1,usb-path:A1", {{By::SerialNumber, "A1"}, {By::UsbLocation, "A1"}}, {}},
+       }) {
+    const auto line = ParseCommandLine({"read-settings", "--port", text});
+    std::vector<std::pair<By, std::string>> got;
+    for (const auto& identity : line.portIdentities) got.emplace_back(identity.by, identity.value);
+    EXPECT_EQ(got, identities) << text;
+    EXPECT_EQ(line.ports, ports) << text;
+    EXPECT_FALSE(line.port) << text;
+    EXPECT_TRUE(line.portDevice.empty()) << text;
+  }
+  EXPECT_TRUE(ParseCommandLine({"read-settings", "--port", "usb:A1", "--port", "2"}).portIdentities.empty())
+      << "the last --port counts";
+  EXPECT_TRUE(ParseCommandLine({"ports", "--json"}).json);
 }
 
 TEST(CommandLine, FlagsBelongToTheirCommands) {

@@ -15,6 +15,9 @@ JobRecord sample(int n) {
                    .job = "load-firmware",
                    .comNumber = 3,
                    .portDevice = "/dev/ttyUSB0",
+                   .adapterUsbId = "0403:6001",
+                   .adapterSerial = "A10KXYZ1",
+                   .adapterUsbPath = "1-2.3",
                    .deviceType = 0x2A,
                    .deviceVersion = 0x0104,
                    .fileName = "new.rom",
@@ -88,7 +91,12 @@ TEST(Journal, NamesThatAreNotUtf8AreKeptReadableAndExact) {
 
   const auto plain = nlohmann::json::parse(JournalLine(sample(0)));
   EXPECT_EQ(plain["file"], (nlohmann::json{{"name", "new.rom"}, {"size", 6151}, {"sha256", "ab"}}));
-  EXPECT_EQ(plain["port"], (nlohmann::json{{"com", 3}, {"device", "/dev/ttyUSB0"}}));
+  EXPECT_EQ(plain["port"], (nlohmann::json{{"com", 3},
+                                           {"device", "/dev/ttyUSB0"},
+                                           {"usb_id", "0403:6001"},
+                                           {"usb_path", "1-2.3"},
+                                           {"usb_serial", "A10KXYZ1"}}))
+      << "a name in UTF-8 has no hex beside it";
   auto badHex = plain;
   badHex["file"]["name_hex"] = "6x";
   EXPECT_EQ(JobRecordFromJson(badHex).fileName, "new.rom") << "hex that is no hex is passed over";

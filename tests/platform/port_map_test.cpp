@@ -34,14 +34,15 @@ struct PortMapTest : ::testing::Test {
 };
 
 TEST_F(PortMapTest, FolderEntriesNameTheirComNumbers) {
-  for (const char* name : {"com1", "com12", "com32", "com33", "com0", "com07", "COM2", "comx", "com"}) {
+  for (const char* name : {"com1", "com12", "com33", "com256", "com257", "com1000", "com0", "com07", "COM2", "comx",
+                           "com"}) {
     fs::create_symlink(root / "device", where.portsFolder / name);
   }
   device("ttyUSB0");  // ignored: the folder has entries
   const auto ports = mapComPorts(where);
   std::vector<int> numbers;
   for (auto& [number, path] : ports) numbers.push_back(number);
-  EXPECT_EQ(numbers, (std::vector<int>{1, 12, 32}));
+  EXPECT_EQ(numbers, (std::vector<int>{1, 12, 33, 256}));
   EXPECT_EQ(ports.at(12), where.portsFolder / "com12");
 }
 

@@ -1,8 +1,9 @@
 // The pieces between the line and the device: cutting frames out of what
-// arrives, and pacing what leaves.
+// arrives, pacing what leaves, and the USB adapter that holds it back.
 
 #include <gtest/gtest.h>
 
+#include "sim/adapter_model.h"
 #include "sim/frame_assembler.h"
 #include "sim/paced_output.h"
 #include "sim_frames.h"
@@ -72,6 +73,35 @@ TEST(PacedOutput, AtTheLinksRateAByteTakesJustOverHalfAMillisecond) {
   output.enqueue(Bytes(96, 0), t0);
   EXPECT_EQ(output.takeDue(t0 + 54ms).size(), 94u);
   EXPECT_EQ(output.takeDue(t0 + 55ms).size(), 2u) << "96 × 11 / 19200 s = 55 ms";
+}
+
+TEST(AdapterModel, BytesWaitForTheFreeRunningTimerNotForATimerTheyStart) {
+  AdapterModel adapter({16ms, 62}, t0);
+  EXPECT_FALSE(adapter.nextRelease()) << "nothing held";
+  EXPECT_EQ(adapter.pass({1, 2}, t0 + 3ms), Bytes{});
+  EXPECT_EQ(adapter.nextRelease(), t0 + 16ms);
+  EXPECT_EQ(adapter.pass({3}, t0 + 15ms), Bytes{}) << "a later byte does not move the tick";
+  EXPECT_EQ(adapter.nextRelease(), t0 + 16ms);
+  EXPECT_EQ(adapter.pass({}, t0 + 16ms), (Bytes{1, 2, 3}));
+  EXPECT_TRUE(adapter.empty());
+  EXPECT_EQ(adapter.pass({4}, t0 + 17ms), Bytes{});
+  EXPECT_EQ(adapter.nextRelease(), t0 + 32ms) << "the next tick of the same timer, not 17 + 16 ms";
+  EXPECT_EQ(adapter.pass({}, t0 + 31ms), Bytes{});
+  EXPECT_EQ(adapter.pass({}, t0 + 40ms), Bytes{4}) << "a late look still gets it";
+}
+
+TEST(AdapterModel, AFullBufferGoesAtOnceAndTheRestWaitsForTheTimer) {
+  AdapterModel adapter({16ms, AdapterSetting::kFtdiBuffer}, t0);
+  Bytes burst(130);
+  for (std::size_t i = 0; i < burst.size(); ++i) burst[i] = static_cast<std::uint8_t>(i);
+  const Bytes first = adapter.pass(Bytes(burst.begin(), burst.begin() + 61), t0 + 1ms);
+  EXPECT_EQ(first, Bytes{}) << "61 bytes do not fill it";
+  const Bytes sent = adapter.pass(Bytes(burst.begin() + 61, burst.end()), t0 + 2ms);
+  EXPECT_EQ(sent, Bytes(burst.begin(), burst.begin() + 124)) << "two full buffers";
+  EXPECT_EQ(adapter.nextRelease(), t0 + 16ms);
+  EXPECT_EQ(adapter.pass({}, t0 + 16ms), Bytes(burst.begin() + 124, burst.end()));
+  EXPECT_EQ(AdapterSetting{}.latency, 16ms) << "the chip's default";
+  EXPECT_EQ(AdapterSetting{}.bufferSize, 62u);
 }
 
 }  // namespace

@@ -46,6 +46,21 @@ TEST(SimOptions, LineAndDeviceOptionsInBothSpellings) {
   EXPECT_TRUE(options.device.resetSettingsAfterLoad);
 }
 
+TEST(SimOptions, AdapterModelAndCablePulling) {
+  EXPECT_FALSE(parseSimOptions({}).adapter) << "no adapter unless asked for";
+  EXPECT_FALSE(parseSimOptions({}).unplugAfter);
+  const SimOptions latency = parseSimOptions({"--adapter-latency", "4", "--unplug-after=12", "--replug-after", "0.5"});
+  ASSERT_TRUE(latency.adapter);
+  EXPECT_EQ(latency.adapter->latency, std::chrono::milliseconds(4));
+  EXPECT_EQ(latency.adapter->bufferSize, 62u) << "an FTDI chip's";
+  EXPECT_EQ(latency.unplugAfter, 12u);
+  EXPECT_EQ(latency.replugAfterSeconds, 0.5);
+  const SimOptions buffer = parseSimOptions({"--adapter-buffer=8"});
+  ASSERT_TRUE(buffer.adapter);
+  EXPECT_EQ(buffer.adapter->latency, std::chrono::milliseconds(16)) << "the chip's default timer";
+  EXPECT_EQ(buffer.adapter->bufferSize, 8u);
+}
+
 TEST(SimOptions, FaultRulesKeepTheirOrderAndSelectors) {
   const SimOptions options =
       parseSimOptions({"--fault", "busy@3", "--fault", "short@code=5", "--fault", "truncated@code=0x14:2"});
@@ -120,8 +135,17 @@ TEST(SimOptions, RefusesWhatItCannotUse) {
   for (const auto& [arguments, message] : {
            Case{{"--bogus"}, "неизвестный параметр \"--bogus\""},
            Case{{"--com"}, "--com: не указано значение"},
-           Case{{"--com", "0"}, "--com: номер порта от 1 до 32"},
-           Case{{"--com", "33"}, "--com: ожидается число от 0 до 32, а не \"33\""},
+           Case{{"--adapter-latency", "0"}, "--adapter-latency: от 1 до 255 мс"},
+           Case{{"--adapter-latency", "256"}, "--adapter-latency: ожидается число от 0 до 255, а не \"256\""},
+           Case{{"--adapter-buffer", "0"}, "--adapter-buffer: буфер не меньше 1 байта"},
+           Case{{"--unplug-after", "0"}, "--unplug-after: число запросов от 1"},
+           Case{{"--replug-after", "1"}, "--replug-after имеет смысл только с --unplug-after"},
+           Case{{"--unplug-after", "1", "--replug-after", "-1"},
+                "--replug-after: ожидается число секунд от 0 до 86400, а не \"-1\""},
+           Case{{"--unplug-after", "1", "--replug-after", "soon"},
+                "--replug-after: ожидается число секунд от 0 до 86400, а не \"soon\""},
+           Case{{"--com", "0"}, "--com: номер порта от 1 до 256"},
+           Case{{"--com", "257"}, "--com: ожидается число от 0 до 256, а не \"257\""},
            Case{{"--type", "256"}, "--type: ожидается число от 0 до 255, а не \"256\""},
            Case{{"--device-version", "-1"}, "--device-version: ожидается число от 0 до 65535, а не \"-1\""},
            Case{{"--pace", "0"}, "--pace: скорость должна быть больше 0"},

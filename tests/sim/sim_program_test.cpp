@@ -2,6 +2,7 @@
 // program reaches a device: through the ports folder and the real link.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -147,6 +148,61 @@ TEST_F(SimProgram, PacedRepliesTakeTheirTimeOnTheWireAndNoEchoMeansNone) {
   const auto took = std::chrono::steady_clock::now() - before;
   EXPECT_EQ(rs->ReadByte(), 0x2A) << "the reply, not an echo, was read";
   EXPECT_GE(took, 88ms) << "nine reply bytes at 10 ms each";
+}
+
+// A pulled cable: the request after those asked for finds the terminal hung
+// up and COM3 gone; then it comes back under the same number, on a new
+// terminal.
+TEST_F(SimProgram, UnpluggedAfterItsRequestsAndPluggedInAgainUnderTheSameNumber) {
+  const std::string terminal = start({"--unplug-after", "2", "--replug-after", "1.5", "--log", folder / "line.log"});
+  ASSERT_FALSE(terminal.empty());
+  auto rs = openLink(2);
+  rs->ReplyTimeout = 1000;  // a retry would count as a request of its own
+  for (int i = 0; i < 2; ++i) {
+    try {
+      rs->Command(link::BootAddress, link::Identify);
+      EXPECT_EQ(rs->ReadByte(), 0x2A) << "request " << i + 1 << " is answered";
+    } catch (const link::LinkError& error) {
+      FAIL() << "request " << i + 1 << ": " << error.what() << "\n" << testing::ReadFileText(folder / "line.log");
+    }
+  }
+  rs->ReplyTimeout = 100;
+  const auto pulled = std::chrono::steady_clock::now();
+  EXPECT_THROW(rs->Command(link::BootAddress, link::Identify), link::LinkError) << "the third is never answered";
+  EXPECT_EQ(sim->readLine(5s), "vortaboot-sim: COM3 отключён");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "ports" / "com3"))) << "the link is removed";
+  const int reopened = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  EXPECT_LT(reopened, 0) << "the terminal is closed";
+  if (reopened >= 0) ::close(reopened);
+
+  const auto again = testing::ParseReadyLine(sim->readLine(5s).value_or(""));
+  EXPECT_GE(std::chrono::steady_clock::now() - pulled, 1400ms) << "back after --replug-after";
+  ASSERT_TRUE(again && again->com == 3) << sim->output();
+  EXPECT_EQ(fs::read_symlink(folder / "ports" / "com3"), again->terminal);
+  rs = openLink(2);
+  ASSERT_TRUE(rs->PortHandle) << "opened again";
+  try {
+    rs->Command(link::BootAddress, link::Identify);
+    EXPECT_EQ(rs->ReadByte(), 0x2A) << "the device answers on its new terminal";
+  } catch (const link::LinkError& error) {
+    ADD_FAILURE() << "after plugging in again: " << error.what();
+  }
+  rs.reset();
+  EXPECT_EQ(sim->stop(), 0);
+}
+
+// Echo and reply reach the host only at the adapter's timer ticks, so
+// each of several commands in a row waits out about one tick.
+TEST_F(SimProgram, AnAdapterHoldsWhatTheDeviceSendsUntilItsTimer) {
+  ASSERT_FALSE(start({"--adapter-latency", "100"}).empty());
+  auto rs = openLink(2);
+  rs->ReplyTimeout = 500;
+  const auto before = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) {
+    rs->Command(link::BootAddress, link::Identify);
+    EXPECT_EQ(rs->ReadByte(), 0x2A);
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 190ms) << "three commands, the last two a whole tick each";
 }
 
 // A second simulator on a number in use would take the first one's port

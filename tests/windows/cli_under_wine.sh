@@ -71,6 +71,12 @@ rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/vortaboot  # a journal of an 
 start_sim --answer-after 3 || exit 1
 cli ports ports; expect_status 0 $? "ports"
 expect_in "COM$com" "$tmp/ports.out" "ports"
+# Wine's SetupAPI knows no serial hardware: the port is listed all the same,
+# and an adapter asked for by its serial number is refused before anything starts.
+cli ports_json ports --json; expect_status 0 $? "ports --json"
+expect_in "\"com\":$com" "$tmp/ports_json.out" "ports --json"
+cli by_serial read-settings --port usb:A10KXYZ1 --wait 2; expect_status 2 $? "--port usb:"
+expect_in "usb:A10KXYZ1: такого адаптера нет" "$tmp/by_serial.err" "--port usb:"
 
 cli read read-settings --port "$com" --dir "$tmp/Папка настроек" --wait 20
 expect_status 0 $? "read-settings"

@@ -5,7 +5,7 @@
 set -uo pipefail
 objdump=$1; shift
 system_dlls=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll
-  oleaut32.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll winmm.dll ws2_32.dll "
+  oleaut32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll winmm.dll ws2_32.dll "
 # One space between names, so a name at the end of a line matches too.
 system_dlls=" $(echo $system_dlls) "
 status=0

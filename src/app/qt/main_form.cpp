@@ -24,7 +24,7 @@ TMainForm::TMainForm(MainFormEnvironment environment)
   logic_ = std::make_unique<MainWindowLogic>(
       WindowEnvironment{environment_.ports, environment_.clock, environment_.priority, environment_.executablePath,
                         environment_.configFallbackFolder, environment_.instanceLockFolder, environment_.localTime,
-                        environment_.settingsFolders},
+                        environment_.settingsFolders, environment_.adapters},
       static_cast<MainWindowView&>(*this), *host_, *host_);
   connectButtons();
 }

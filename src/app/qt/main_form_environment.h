@@ -10,6 +10,7 @@
 #include "operations/settings_file_name.h"
 #include "platform/clock.h"
 #include "platform/priority.h"
+#include "platform/port_listing.h"
 #include "platform/serial_port.h"
 
 namespace vortaboot::app {
@@ -24,6 +25,7 @@ struct MainFormEnvironment {
   std::filesystem::path instanceLockFolder;
   std::function<operations::LocalDateTime()> localTime;  // names new settings files
   SettingsFolders settingsFolders;                       // where new settings files go
+  platform::AdapterLookup adapters = platform::describeAdapter;  // what stands behind each port
 };
 
 }  // namespace vortaboot::app

@@ -18,7 +18,7 @@ std::string environment(const char* name) {
 
 // "com7" -> 7; anything else, leading zeros included, -> nullopt.
 std::optional<int> comNumberOf(const std::string& name) {
-  if (name.size() < 4 || name.size() > 5 || name.compare(0, 3, "com") != 0) return std::nullopt;
+  if (name.size() < 4 || name.size() > 6 || name.compare(0, 3, "com") != 0) return std::nullopt;
   const std::string digits = name.substr(3);
   if (digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return std::nullopt;
   const int number = std::stoi(digits);
