@@ -143,17 +143,19 @@ done
 stop_sim
 stop_second_sim
 
-# Every job above left one record in the journal under LOCALAPPDATA: read,
-# write, load, the upgrade's three steps, two reads and two loads at once.
+# Every job above left one record in the journal under LOCALAPPDATA: the
+# read refused for its unknown adapter, then read, write, load, the
+# upgrade's three steps, two reads and two loads at once.
 journal=$(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/vortaboot/journal.jsonl 2>/dev/null | head -1)
 [ -n "$journal" ] || fail "no journal under LOCALAPPDATA"
 python3 - "$journal" <<'PYTHON' || fail "the journal does not hold the records expected"
 import json, sys
 records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
 jobs = [r["job"] for r in records]
-assert jobs == ["read-settings", "write-settings", "load-firmware", "read-settings", "load-firmware",
+assert jobs == ["read-settings", "read-settings", "write-settings", "load-firmware", "read-settings", "load-firmware",
                 "write-settings", "read-settings", "read-settings", "load-firmware", "load-firmware"], jobs
-assert all(r["outcome"] == "completed" for r in records), records
+assert records[0]["outcome"] == "error" and records[0]["exit_status"] == 2, records[0]
+assert all(r["outcome"] == "completed" for r in records[1:]), records
 PYTHON
 cli journal journal --last 2 --json; expect_status 0 $? "journal"
 python3 -m json.tool "$tmp/journal.out" >/dev/null || fail "journal --json printed: $(cat "$tmp/journal.out")"
