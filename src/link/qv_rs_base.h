@@ -15,7 +15,6 @@ namespace vortaboot::link {
 class TQV_RS_Base : public TQVBaseInterface {
  public:
   static constexpr int kPortCount = 32;
-  static constexpr std::size_t kQueueSize = 1048576;
 
   explicit TQV_RS_Base(const LinkEnvironment& environment);
   ~TQV_RS_Base() override;
@@ -28,8 +27,8 @@ class TQV_RS_Base : public TQVBaseInterface {
   std::unique_ptr<platform::SerialPort> PortHandle;
   std::uint32_t BaudRate = 115200;
   std::uint8_t ByteSize = 8;
-  std::uint8_t Parity = 0;    // 0: none
-  std::uint8_t StopBits = 2;  // 2: two stop bits
+  std::uint8_t Parity = 0;    // 0 none, 1 odd, 2 even
+  std::uint8_t StopBits = 2;  // 0 one stop bit, 2 two
   // Why the last OpenPort could not open the port, for the user; empty
   // when it opened or was not tried.
   std::string OpenError;
@@ -56,8 +55,8 @@ class TQV_RS_Base : public TQVBaseInterface {
   LinkEnvironment environment_;
 
  private:
-  template <typename Change>
-  void changeLineState(Change change);
+  platform::LineSettings lineSettings() const;
+  void applyLineSettings();
   void setModemLine(platform::ModemLine line, bool on);
   int chooseFromAvailablePorts();
 };

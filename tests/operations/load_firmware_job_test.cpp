@@ -267,7 +267,10 @@ TEST_F(FirmwareJob, CancelIsSeenAtThePageBoundary) {
   EXPECT_FALSE(rig.portOpen());
 }
 
+// The click reaches the job while the link waits for the answer, which
+// takes long enough for the window to get its turn.
 TEST_F(FirmwareJob, CancelDuringTheAnsweredPollStopsBeforeTheFirstPage) {
+  rig.device.replyDelayMs = 2 * link::PortWait::kPumpIntervalMs;
   rig.link.ui.onPump = [&] { rig.host.cancelClicked = true; };
   EXPECT_EQ(run(makeImage(2)), JobOutcome::Cancelled);
   EXPECT_EQ(rig.codes(), std::vector<std::uint8_t>{link::Identify});
