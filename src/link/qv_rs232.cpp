@@ -7,6 +7,7 @@
 #include "link/link_error.h"
 #include "link/link_messages.h"
 #include "link/round_half_even.h"
+#include "platform/wire_time.h"
 
 namespace vortaboot::link {
 namespace {
@@ -86,12 +87,24 @@ void TQV_RS::waitForFirstByte() {
   if (readBefore(0, 1, deadline) == 0) failReceive(message::kNoConnection, 0);
 }
 
+// The rest of a frame cannot come faster than the line carries it, so
+// sleeping through all but its last byte takes it in a read or two instead
+// of a wake-up a byte. The pause is part of the next byte's wait, within its
+// deadline, and short enough for the window's pace.
+std::uint32_t TQV_RS::gatherPauseMs(int remaining, std::uint32_t deadline) const {
+  const std::uint32_t pause = platform::WireTimeMs(static_cast<std::size_t>(remaining - 1), lineSettings());
+  if (remaining < 2 || pause < kShortestGatherMs) return 0;
+  const std::int32_t left = platform::millisecondsUntil(deadline, environment_.clock.tickCount());
+  return std::min({pause, PortWait::kPumpIntervalMs, static_cast<std::uint32_t>(std::max(left, 0))});
+}
+
 // Each further byte has ByteTimeout from the moment the one before it was
 // taken. Bytes that came together are taken in one read, never beyond the
 // frame: what follows it belongs to the next frame.
 void TQV_RS::receiveRemainingBytes(int length) {
   for (int received = 1; received < length;) {
     const std::uint32_t deadline = environment_.clock.tickCount() + ByteTimeout;
+    if (const std::uint32_t pause = gatherPauseMs(length - received, deadline)) environment_.clock.sleep(pause);
     const std::size_t got = readBefore(received, length - received, deadline);
     if (got == 0) failReceive(message::kByteDelay, received);
     received += static_cast<int>(got);

@@ -16,6 +16,8 @@ class TQV_RS : public TQV_RS_Base {
   static constexpr int kAttempts = 3;
   static constexpr std::uint32_t kPauseBetweenAttemptsMs = 50;
   static constexpr std::uint32_t kPauseBeforeTransactMs = 2;
+  // The rest of a frame is let gather first when it takes at least this long.
+  static constexpr std::uint32_t kShortestGatherMs = 4;
 
   explicit TQV_RS(const LinkEnvironment& environment);
 
@@ -50,6 +52,7 @@ class TQV_RS : public TQV_RS_Base {
  private:
   std::size_t readBefore(int from, int count, std::uint32_t deadline);
   void waitForFirstByte();
+  std::uint32_t gatherPauseMs(int remaining, std::uint32_t deadline) const;
   void receiveRemainingBytes(int length);
   [[noreturn]] void failReceive(const char* message, int received);
   void checkEcho(int sentLength);

@@ -53,9 +53,9 @@ class TQV_RS_Base : public TQVBaseInterface {
 
  protected:
   LinkEnvironment environment_;
+  platform::LineSettings lineSettings() const;
 
  private:
-  platform::LineSettings lineSettings() const;
   void applyLineSettings();
   void setModemLine(platform::ModemLine line, bool on);
   int chooseFromAvailablePorts();

@@ -162,6 +162,7 @@ TEST(ReceiveDeadlines, PortIsAskedForTheFrameAndNoMore) {
   LinkRig rig;
   rig.ui.windowShown = false;
   auto rs = rig.openLink(0);
+  rs->SetBaudRate(115200);  // the rest of the frame is too short to let it gather
   rs->BeginCommand(BootAddress, Identify);
   rs->FinishFrame();
   const std::uint32_t start = rig.clock.tickCount();
@@ -172,9 +173,26 @@ TEST(ReceiveDeadlines, PortIsAskedForTheFrameAndNoMore) {
   rig.line.deliver({0xEE}, start + 90);  // the next frame's first byte
   rs->ReceiveFrame();
   EXPECT_EQ(rig.line.readDeadlines,
-            (std::vector<std::uint32_t>{start + 102, start + 7 + 200, start + 7 + 200, start + 57 + 200}));
+            (std::vector<std::uint32_t>{start + 100, start + 7 + 200, start + 7 + 200, start + 57 + 200}));
   EXPECT_EQ(rig.line.readSizes, (std::vector<std::size_t>{1, 8, 5, 2}));
   EXPECT_EQ(rig.line.pending(), 1u) << "the next frame's byte is left for it";
+}
+
+// At line pace the rest of a long frame is let gather: a few reads take it,
+// not one a byte, and it arrives whole.
+TEST(ReceiveDeadlines, RestOfALongFrameIsTakenInAFewReads) {
+  LinkRig rig;
+  rig.ui.windowShown = false;
+  auto rs = rig.openLink(0);
+  rs->BeginCommand(BootAddress, Identify);
+  rs->FinishFrame();
+  Bytes payload(32);
+  std::iota(payload.begin(), payload.end(), 1);
+  rig.line.deliver(reply(payload), rig.clock.tickCount() + 5, 1);
+  rs->ReceiveFrame();
+  EXPECT_LE(rig.line.readDeadlines.size(), 12u);
+  rs->RxPosition = 5;
+  for (std::uint8_t expected : payload) EXPECT_EQ(rs->ReadByte(), expected);
 }
 
 TEST(Transact, RepliesAreCheckedInOrder) {

@@ -254,7 +254,10 @@ TEST_F(FirmwareJob, UnansweredFinishStillEndsWithTheClosingMessage) {
   EXPECT_EQ(job.rig.host.informations.size(), 1u);
 }
 
+// Clicked while the device programs the second page: each answer takes long
+// enough for the window to get its turn during the wait for it.
 TEST_F(FirmwareJob, CancelIsSeenAtThePageBoundary) {
+  rig.device.replyDelayMs = 2 * link::PortWait::kPumpIntervalMs;
   rig.host.onPump = [&] {
     if (rig.boot().program.size() == 2) rig.host.cancelClicked = true;
   };
