@@ -12,4 +12,8 @@ inline std::wstring StopEventName(DWORD processId) {
   return L"Local\\vortaboot-stop-" + std::to_wstring(processId);
 }
 
+// Set at every stop, whatever its source; a wait on it ends at the next
+// stop or at once for one it has not seen yet (auto-reset).
+HANDLE StopWakeEvent();
+
 }  // namespace vortaboot::platform::win32

@@ -30,6 +30,7 @@ BOOL WINAPI NoteStop(DWORD event) {
   int seen = count.load();
   while (seen < 2 && !count.compare_exchange_weak(seen, seen + 1)) {
   }
+  ::SetEvent(win32::StopWakeEvent());
   return TRUE;
 }
 
@@ -44,6 +45,11 @@ void WatchParentStops() {
 }
 
 }  // namespace
+
+HANDLE win32::StopWakeEvent() {
+  static const HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  return event;
+}
 
 void catchStopSignals() {
   ::SetConsoleCtrlHandler(NoteStop, TRUE);
