@@ -46,6 +46,14 @@ TEST_F(Waiting, WindowIsPumpedAtABoundedPace) {
   EXPECT_LE(rig.line.readDeadlines.size(), 300 / PortWait::kPumpIntervalMs + 2);
 }
 
+// The window's turn ends at the deadline itself: a byte that comes then
+// still counts.
+TEST_F(Waiting, ByteAtTheDeadlineCountsWhenTheWindowsTurnEndsThere) {
+  rig.line.deliver({0x42}, start + PortWait::kPumpIntervalMs);
+  EXPECT_EQ(readUntil(start + PortWait::kPumpIntervalMs), 1u);
+  EXPECT_EQ(pumps, std::vector<std::uint32_t>{start + PortWait::kPumpIntervalMs});
+}
+
 TEST_F(Waiting, TerminalWaitsInOneReadUntilTheDeadline) {
   rig.ui.windowShown = false;
   EXPECT_EQ(readUntil(start + 300), 0u);
