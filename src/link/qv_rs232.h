@@ -16,8 +16,6 @@ class TQV_RS : public TQV_RS_Base {
   static constexpr int kAttempts = 3;
   static constexpr std::uint32_t kPauseBetweenAttemptsMs = 50;
   static constexpr std::uint32_t kPauseBeforeTransactMs = 2;
-  // The rest of a frame is let gather first when it takes at least this long.
-  static constexpr std::uint32_t kShortestGatherMs = 4;
 
   explicit TQV_RS(const LinkEnvironment& environment);
 

@@ -157,12 +157,13 @@ TEST(ReceiveDeadlines, HoldToTheMillisecond) {
 
 // What the link asks of the port: one byte with the first-byte deadline,
 // then the rest of the frame and no more, each read with ByteTimeout from
-// the moment the bytes before it were taken.
+// the moment the bytes before it were taken. Before each read of the rest
+// the link lets it gather for its time on the wire (8 bytes: 5 ms, 5: 3 ms,
+// 2: 2 ms at 19200 baud, 11 bits a byte).
 TEST(ReceiveDeadlines, PortIsAskedForTheFrameAndNoMore) {
   LinkRig rig;
   rig.ui.windowShown = false;
   auto rs = rig.openLink(0);
-  rs->SetBaudRate(115200);  // the rest of the frame is too short to let it gather
   rs->BeginCommand(BootAddress, Identify);
   rs->FinishFrame();
   const std::uint32_t start = rig.clock.tickCount();
@@ -173,7 +174,7 @@ TEST(ReceiveDeadlines, PortIsAskedForTheFrameAndNoMore) {
   rig.line.deliver({0xEE}, start + 90);  // the next frame's first byte
   rs->ReceiveFrame();
   EXPECT_EQ(rig.line.readDeadlines,
-            (std::vector<std::uint32_t>{start + 100, start + 7 + 200, start + 7 + 200, start + 57 + 200}));
+            (std::vector<std::uint32_t>{start + 102, start + 7 + 200, start + 12 + 200, start + 57 + 200}));
   EXPECT_EQ(rig.line.readSizes, (std::vector<std::size_t>{1, 8, 5, 2}));
   EXPECT_EQ(rig.line.pending(), 1u) << "the next frame's byte is left for it";
 }
