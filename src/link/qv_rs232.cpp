@@ -88,12 +88,13 @@ void TQV_RS::waitForFirstByte() {
 }
 
 // The rest of a frame cannot come faster than the line carries it, so
-// sleeping through its time on the wire takes it in a read or two instead of
-// a wake-up a byte. The pause is part of the next byte's wait, within its
+// sleeping through the time all but its last byte take on the wire takes it
+// in a read or two instead of a wake-up a byte; the last byte ends the wait
+// as it comes. The pause is part of the next byte's wait, within its
 // deadline, and short enough for the window's pace.
 std::uint32_t TQV_RS::gatherPauseMs(int remaining, std::uint32_t deadline) const {
   if (remaining < 2) return 0;
-  const std::uint32_t pause = platform::WireTimeMs(static_cast<std::size_t>(remaining), lineSettings());
+  const std::uint32_t pause = platform::WireTimeMs(static_cast<std::size_t>(remaining - 1), lineSettings());
   const std::int32_t left = platform::millisecondsUntil(deadline, environment_.clock.tickCount());
   return std::min({pause, PortWait::kPumpIntervalMs, static_cast<std::uint32_t>(std::max(left, 0))});
 }

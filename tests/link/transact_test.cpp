@@ -158,8 +158,8 @@ TEST(ReceiveDeadlines, HoldToTheMillisecond) {
 // What the link asks of the port: one byte with the first-byte deadline,
 // then the rest of the frame and no more, each read with ByteTimeout from
 // the moment the bytes before it were taken. Before each read of the rest
-// the link lets it gather for its time on the wire (8 bytes: 5 ms, 5: 3 ms,
-// 2: 2 ms at 19200 baud, 11 bits a byte).
+// the link lets all but its last byte gather for their time on the wire
+// (7 bytes: 5 ms, 4: 3 ms, 1: 1 ms at 19200 baud, 11 bits a byte).
 TEST(ReceiveDeadlines, PortIsAskedForTheFrameAndNoMore) {
   LinkRig rig;
   rig.ui.windowShown = false;
