@@ -58,6 +58,27 @@ void ClearErrors(HANDLE handle) {
 
 bool DeviceGone(DWORD error) { return win32::ClassifyError(error) == win32::ErrorKind::DeviceGone; }
 
+// Windows 11 ignores the 1 ms timer of a process whose window is minimized
+// or hidden, which would stretch every pause of a job to 16 ms. Opting out
+// keeps it; older systems, and Wine, have no such call and need none.
+void KeepTheFineTimer() {
+  struct ThrottlingState {
+    ULONG Version;
+    ULONG ControlMask;
+    ULONG StateMask;
+  };
+  constexpr int kProcessPowerThrottling = 4;
+  constexpr ULONG kIgnoreTimerResolution = 0x4;
+  using SetInformation = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+  const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  const auto set = kernel ? reinterpret_cast<SetInformation>(
+                                reinterpret_cast<void*>(::GetProcAddress(kernel, "SetProcessInformation")))
+                          : nullptr;
+  if (!set) return;
+  ThrottlingState state{1, kIgnoreTimerResolution, 0};
+  set(::GetCurrentProcess(), kProcessPowerThrottling, &state, sizeof state);
+}
+
 }  // namespace
 
 std::wstring DevicePathOf(int comNumber) { return L"\\\\.\\COM" + std::to_wstring(comNumber); }
@@ -81,6 +102,7 @@ Win32SerialPort::Win32SerialPort(HANDLE handle, Clock& clock)
       readEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       writeEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       clock_(clock) {
+  KeepTheFineTimer();
   ::timeBeginPeriod(1);
 }
 
