@@ -14,6 +14,7 @@ class PortKindsInDialog : public platform::LinkUi {
   PortKindsInDialog(platform::LinkUi& ui, platform::PortProvider& ports, platform::AdapterLookup adapters);
 
   void showError(const std::string& text) override { ui_.showError(text); }
+  bool needsMessagePump() const override { return ui_.needsMessagePump(); }
   void processMessages() override { ui_.processMessages(); }
   std::optional<int> choosePort(const std::vector<std::string>& items, int selected) override;
 

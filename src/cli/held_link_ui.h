@@ -22,6 +22,7 @@ class HeldLinkUi : public platform::LinkUi {
       host_.showError(text);
     }
   }
+  bool needsMessagePump() const override { return host_.needsMessagePump(); }
   void processMessages() override { host_.processMessages(); }
   std::optional<int> choosePort(const std::vector<std::string>& items, int selected) override {
     return host_.choosePort(items, selected);

@@ -39,6 +39,8 @@ class TerminalHost : public operations::JobHost, public platform::LinkUi {
   void showInformation(const std::string& text) override;
   std::optional<std::filesystem::path> chooseFirmwareFile() override { return options_.file; }
   std::optional<std::filesystem::path> chooseSettingsFile() override { return options_.file; }
+  // No window: the link hands over only when a stop signal arrives.
+  bool needsMessagePump() const override { return false; }
   void processMessages() override;
   std::optional<int> choosePort(const std::vector<std::string>&, int) override { return std::nullopt; }
   void deviceIdentified(std::uint8_t type, std::uint16_t version) override;

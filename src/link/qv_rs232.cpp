@@ -7,6 +7,7 @@
 #include "link/link_error.h"
 #include "link/link_messages.h"
 #include "link/round_half_even.h"
+#include "platform/wire_time.h"
 
 namespace vortaboot::link {
 namespace {
@@ -33,7 +34,8 @@ class Rs485Transmission {
 
 }  // namespace
 
-TQV_RS::TQV_RS(const LinkEnvironment& environment) : TQV_RS_Base(environment) {
+TQV_RS::TQV_RS(const LinkEnvironment& environment)
+    : TQV_RS_Base(environment), wait_(environment.clock, environment.ui) {
   BaudRate = 115200;
   ByteSize = 8;
   Parity = 0;
@@ -69,38 +71,44 @@ std::uint32_t TQV_RS::LengthAllowance() const {
   return static_cast<std::uint32_t>(RoundHalfEven(9600.0 * TxLength / BaudRate));
 }
 
-bool TQV_RS::readInto(std::uint8_t& byte) { return PortHandle && PortHandle->readByte(byte) == 1; }
+std::size_t TQV_RS::readBefore(int from, int count, std::uint32_t deadline) {
+  return wait_.read(PortHandle.get(), std::span(RxBuffer.data() + from, static_cast<std::size_t>(count)), deadline);
+}
 
 [[noreturn]] void TQV_RS::failReceive(const char* message, int received) {
   if (observer_ && received > 0) observer_->frameReceived(std::span(RxBuffer.data(), received));
   throw LinkError(message);
 }
 
+// The first byte has ReplyTimeout plus the length allowance from the start
+// of the wait; one that arrives at the deadline itself still counts.
 void TQV_RS::waitForFirstByte() {
-  const std::uint32_t start = environment_.clock.tickCount();
-  const std::uint32_t limit = ReplyTimeout + LengthAllowance();
-  for (;;) {
-    const bool received = readInto(RxBuffer[0]);
-    const std::uint32_t now = environment_.clock.tickCount();
-    environment_.ui.processMessages();
-    if (received) return;
-    if (platform::elapsedSince(start, now) > limit) failReceive(message::kNoConnection, 0);
-    environment_.clock.sleep(1);
-  }
+  const std::uint32_t deadline = environment_.clock.tickCount() + ReplyTimeout + LengthAllowance();
+  if (readBefore(0, 1, deadline) == 0) failReceive(message::kNoConnection, 0);
 }
 
+// The rest of a frame cannot come faster than the line carries it, so
+// sleeping through the time all but its last byte take on the wire takes it
+// in a read or two instead of a wake-up a byte; the last byte ends the wait
+// as it comes. The pause is part of the next byte's wait, within its
+// deadline, and short enough for the window's pace.
+std::uint32_t TQV_RS::gatherPauseMs(int remaining, std::uint32_t deadline) const {
+  if (remaining < 2) return 0;
+  const std::uint32_t pause = platform::WireTimeMs(static_cast<std::size_t>(remaining - 1), lineSettings());
+  const std::int32_t left = platform::millisecondsUntil(deadline, environment_.clock.tickCount());
+  return std::min({pause, PortWait::kPumpIntervalMs, static_cast<std::uint32_t>(std::max(left, 0))});
+}
+
+// Each further byte has ByteTimeout from the moment the one before it was
+// taken. Bytes that came together are taken in one read, never beyond the
+// frame: what follows it belongs to the next frame.
 void TQV_RS::receiveRemainingBytes(int length) {
-  if (PortHandle) PortHandle->expectBytes(static_cast<std::size_t>(length - 1));
-  for (int i = 1; i < length; ++i) {
-    const std::uint32_t start = environment_.clock.tickCount();
-    bool received = false;
-    std::uint32_t now = start;
-    do {
-      environment_.ui.processMessages();
-      received = readInto(RxBuffer[i]);
-      now = environment_.clock.tickCount();
-    } while (!received && platform::elapsedSince(start, now) <= ByteTimeout);
-    if (!received) failReceive(message::kByteDelay, i);
+  for (int received = 1; received < length;) {
+    const std::uint32_t deadline = environment_.clock.tickCount() + ByteTimeout;
+    if (const std::uint32_t pause = gatherPauseMs(length - received, deadline)) environment_.clock.sleep(pause);
+    const std::size_t got = readBefore(received, length - received, deadline);
+    if (got == 0) failReceive(message::kByteDelay, received);
+    received += static_cast<int>(got);
   }
 }
 
@@ -121,7 +129,7 @@ void TQV_RS::SendFrame() {
   if (PortHandle) {
     PortHandle->purgeReceive();
     PortHandle->purgeTransmit();
-    PortHandle->write(TxBuffer.data(), static_cast<std::size_t>(length));
+    PortHandle->write(std::span(TxBuffer.data(), static_cast<std::size_t>(length)));
   }
   if (observer_) observer_->frameSent(std::span(TxBuffer.data(), length));
   if (!rs485) return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "link/frame_observer.h"
+#include "link/port_wait.h"
 #include "link/qv_rs_base.h"
 
 namespace vortaboot::link {
@@ -47,12 +48,14 @@ class TQV_RS : public TQV_RS_Base {
   int EchoMismatches() const { return echoMismatches_; }
 
  private:
-  bool readInto(std::uint8_t& byte);
+  std::size_t readBefore(int from, int count, std::uint32_t deadline);
   void waitForFirstByte();
+  std::uint32_t gatherPauseMs(int remaining, std::uint32_t deadline) const;
   void receiveRemainingBytes(int length);
   [[noreturn]] void failReceive(const char* message, int received);
   void checkEcho(int sentLength);
 
+  PortWait wait_;
   platform::Priority::Saved savedPriority_;
   FrameObserver* observer_ = nullptr;
   int echoMismatches_ = 0;

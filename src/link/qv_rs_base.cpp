@@ -58,12 +58,7 @@ void TQV_RS_Base::OpenPort(int n) {
     OpenError = message::PortNotOpened(PortNumber, environment_.ports.deviceName(PortNumber), opened);
     return;
   }
-  PortHandle->setQueueSizes(kQueueSize, kQueueSize);
   SetBaudRate(BaudRate);
-  SetByteSize(ByteSize);
-  SetParity(Parity);
-  SetStopBits(StopBits);
-  PortHandle->setTimeouts({platform::kNoWait, 0, 0, 0, 0});
   SetDTR();
   PortHandle->purgeReceive();
 }
@@ -78,38 +73,42 @@ void TQV_RS_Base::SetPortOpen(bool open) {
   }
 }
 
-// Reads the whole line state, changes one field and writes it back, so the
-// driver's other settings stay as they are.
-template <typename Change>
-void TQV_RS_Base::changeLineState(Change change) {
-  platform::LineState state;
-  if (!PortHandle || !PortHandle->getLineState(state)) return;
-  change(state);
-  PortHandle->setLineState(state);
+platform::LineSettings TQV_RS_Base::lineSettings() const {
+  platform::LineSettings settings;
+  settings.baudRate = BaudRate;
+  settings.byteSize = ByteSize;
+  settings.parity = Parity == 1 ? platform::Parity::Odd : Parity == 2 ? platform::Parity::Even : platform::Parity::None;
+  settings.stopBits = StopBits == 0 ? 1 : 2;
+  return settings;
+}
+
+// The port takes the four settings together; the rate it reports back is
+// the one the driver accepted.
+void TQV_RS_Base::applyLineSettings() {
+  if (!PortHandle) return;
+  PortHandle->configure(lineSettings());
+  const std::uint32_t accepted = PortHandle->baudRate();
+  if (accepted != 0) BaudRate = accepted;
 }
 
 void TQV_RS_Base::SetBaudRate(std::uint32_t rate) {
   BaudRate = rate;
-  changeLineState([rate](platform::LineState& state) { state.baudRate = rate; });
-  platform::LineState accepted;
-  if (PortHandle && PortHandle->getLineState(accepted) && accepted.baudRate != 0) {
-    BaudRate = accepted.baudRate;
-  }
+  applyLineSettings();
 }
 
 void TQV_RS_Base::SetByteSize(std::uint8_t value) {
   ByteSize = value;
-  changeLineState([value](platform::LineState& state) { state.byteSize = value; });
+  applyLineSettings();
 }
 
 void TQV_RS_Base::SetParity(std::uint8_t value) {
   Parity = value;
-  changeLineState([value](platform::LineState& state) { state.parity = value; });
+  applyLineSettings();
 }
 
 void TQV_RS_Base::SetStopBits(std::uint8_t value) {
   StopBits = value;
-  changeLineState([value](platform::LineState& state) { state.stopBits = value; });
+  applyLineSettings();
 }
 
 void TQV_RS_Base::setModemLine(platform::ModemLine line, bool on) {

@@ -17,7 +17,6 @@ class TQV_RS_Base : public TQVBaseInterface {
   // As many as Windows' COM name arbiter hands out unless its table is made
   // larger.
   static constexpr int kPortCount = 256;
-  static constexpr std::size_t kQueueSize = 1048576;
 
   explicit TQV_RS_Base(const LinkEnvironment& environment);
   ~TQV_RS_Base() override;
@@ -30,8 +29,8 @@ class TQV_RS_Base : public TQVBaseInterface {
   std::unique_ptr<platform::SerialPort> PortHandle;
   std::uint32_t BaudRate = 115200;
   std::uint8_t ByteSize = 8;
-  std::uint8_t Parity = 0;    // 0: none
-  std::uint8_t StopBits = 2;  // 2: two stop bits
+  std::uint8_t Parity = 0;    // 0 none, 1 odd, 2 even
+  std::uint8_t StopBits = 2;  // 0 one stop bit, 2 two
   // Why the last OpenPort could not open the port, for the user; empty
   // when it opened or was not tried.
   std::string OpenError;
@@ -56,10 +55,10 @@ class TQV_RS_Base : public TQVBaseInterface {
 
  protected:
   LinkEnvironment environment_;
+  platform::LineSettings lineSettings() const;
 
  private:
-  template <typename Change>
-  void changeLineState(Change change);
+  void applyLineSettings();
   void setModemLine(platform::ModemLine line, bool on);
   int chooseFromAvailablePorts();
 };

@@ -19,6 +19,12 @@ inline std::uint32_t elapsedSince(std::uint32_t start, std::uint32_t now) {
   return now - start;
 }
 
+// Milliseconds from `now` until `deadline`, negative once it has passed;
+// correct across a wrap while the two are less than 24 days apart.
+inline std::int32_t millisecondsUntil(std::uint32_t deadline, std::uint32_t now) {
+  return static_cast<std::int32_t>(deadline - now);
+}
+
 Clock& systemClock();
 
 }  // namespace vortaboot::platform

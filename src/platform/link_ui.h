@@ -14,7 +14,11 @@ class LinkUi {
 
   // Modal error box with the text unchanged.
   virtual void showError(const std::string& text) = 0;
-  // Runs the handlers of pending window messages, then returns.
+  // True while a window has to be kept alive by processMessages during the
+  // link's waits; a terminal needs it only when a stop signal arrives.
+  virtual bool needsMessagePump() const = 0;
+  // Runs the handlers of pending window messages, then returns. Also where
+  // a stop signal that arrived during a wait is acted on.
   virtual void processMessages() = 0;
   // The port-number dialog. `items` are listed in order, `selected` is the
   // preselected index or -1. Returns nullopt when cancelled; otherwise the

@@ -1,62 +1,63 @@
 #pragma once
 // A narrow serial-port interface: what the link needs of an open COM port.
-// Every call reports success; callers decide whether to look at it.
+// Reads wait in the system until bytes come, a deadline passes or a stop
+// signal arrives, so a job waiting for a slow line costs no processor time.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace vortaboot::platform {
 
-// Line state in the codes the link keeps: parity 0 none, 1 odd, 2 even,
-// 3 mark, 4 space; stop bits 0 one, 1 one and a half, 2 two.
-struct LineState {
-  uint32_t baudRate = 0;
-  uint8_t byteSize = 8;
-  uint8_t parity = 0;
-  uint8_t stopBits = 0;
-};
+enum class Parity : std::uint8_t { None, Odd, Even };
 
-constexpr uint32_t kNoWait = 0xFFFFFFFFu;
-
-// Time-outs in milliseconds. A read interval of kNoWait with zero totals
-// means a read returns at once with what has arrived, possibly nothing.
-struct Timeouts {
-  uint32_t readInterval = 0;
-  uint32_t readTotalMultiplier = 0;
-  uint32_t readTotalConstant = 0;
-  uint32_t writeTotalMultiplier = 0;
-  uint32_t writeTotalConstant = 0;
+// The four line settings the link chooses; everything else about the line
+// (flow control, error handling, the modem lines) the port sets itself.
+struct LineSettings {
+  std::uint32_t baudRate = 19200;
+  std::uint8_t byteSize = 8;
+  Parity parity = Parity::None;
+  std::uint8_t stopBits = 2;  // 1 or 2
 };
 
 enum class ModemLine { DTR, RTS };
+
+// Why a read returned.
+enum class ReadEnd {
+  Bytes,     // at least one byte was read
+  Deadline,  // the clock passed the deadline with nothing read
+  Stop,      // a stop signal arrived (see stop_signals.h); nothing was read
+  Failure,   // the line failed (a device unplugged); nothing was read
+};
+
+struct ReadResult {
+  ReadEnd end = ReadEnd::Deadline;
+  std::size_t count = 0;
+};
 
 // One open port. Destroying the object closes it.
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
 
-  virtual bool setQueueSizes(std::size_t input, std::size_t output) = 0;
-  virtual bool getLineState(LineState& state) = 0;
-  virtual bool setLineState(const LineState& state) = 0;
-  virtual bool setTimeouts(const Timeouts& timeouts) = 0;
+  virtual bool configure(const LineSettings& settings) = 0;
+  // The speed in force, as the driver reports it; 0 when it cannot say.
+  virtual std::uint32_t baudRate() = 0;
   virtual bool setModemLine(ModemLine line, bool on) = 0;
   virtual bool purgeReceive() = 0;
   virtual bool purgeTransmit() = 0;
 
-  // Reads at most one byte and returns how many were read (0 or 1). When
-  // nothing is waiting it may block for about a millisecond, never longer,
-  // so that callers polling in a loop do not spin the processor.
-  virtual std::size_t readByte(std::uint8_t& byte) = 0;
+  // Reads what has arrived, up to buffer.size() bytes. With nothing there it
+  // waits for the first byte until the platform clock (clock.h) reads past
+  // `deadline`, or until a stop signal arrives, whichever comes first. A
+  // byte that arrived by the deadline is read, never one after it.
+  virtual ReadResult read(std::span<std::uint8_t> buffer, std::uint32_t deadline) = 0;
 
-  // A hint that `count` more bytes of the frame being read are on their way.
-  // A port may then collect them in fewer wake-ups; every read still waits
-  // no longer than about a millisecond.
-  virtual void expectBytes(std::size_t count) = 0;
-
-  // Writes the whole buffer, returning once it has been handed to the driver.
-  virtual bool write(const std::uint8_t* data, std::size_t size) = 0;
+  // Writes all the bytes within a bound of about half a second plus their
+  // time on the wire; false when the line did not take them all.
+  virtual bool write(std::span<const std::uint8_t> bytes) = 0;
 };
 
 // Why a port could not be opened, in the terms the user can act on.

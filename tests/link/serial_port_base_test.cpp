@@ -50,11 +50,11 @@ TEST(SerialPortBase, UnavailablePortFallsBackToTheLowestAvailable) {
 TEST(SerialPortBase, OpenAppliesLineSettingsThenDtrThenPurges) {
   LinkRig rig;
   TQV_RS rs(rig.environment());
-  rig.line.lineState = {9600, 7, 2, 0};
+  rig.line.lineState = {9600, 7, platform::Parity::Even, 1};
   rs.SetPortOpen(true);
   EXPECT_EQ(rig.line.lineState.baudRate, 115200u);
   EXPECT_EQ(rig.line.lineState.byteSize, 8);
-  EXPECT_EQ(rig.line.lineState.parity, 0);
+  EXPECT_EQ(rig.line.lineState.parity, platform::Parity::None);
   EXPECT_EQ(rig.line.lineState.stopBits, 2);
   EXPECT_EQ(rig.line.events, (std::vector<std::string>{"open", "dtr+", "purge-rx"}));
 }

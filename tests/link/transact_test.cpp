@@ -124,6 +124,78 @@ TEST_F(Receiving, SurvivesTheWrapOfTheMillisecondCounter) {
   EXPECT_LE(waited, 104u);
 }
 
+// A byte that arrives at its deadline counts; one a millisecond later does
+// not. The first byte's deadline grows with the frame last built.
+TEST(ReceiveDeadlines, HoldToTheMillisecond) {
+  struct Case { const char* name; int payload; std::uint32_t firstAt; std::uint32_t gap; bool ok; };
+  const Case cases[] = {
+      {"first byte at ReplyTimeout + A (Identify: 100 + 2)", 0, 102, 0, true},
+      {"first byte a millisecond late", 0, 103, 0, false},
+      {"first byte at ReplyTimeout + A (38 bytes built: 100 + 19)", 33, 119, 0, true},
+      {"first byte a millisecond late (38 bytes built)", 33, 120, 0, false},
+      {"each further byte at ByteTimeout", 0, 1, 200, true},
+      {"a further byte a millisecond late", 0, 1, 201, false},
+  };
+  for (const auto& c : cases) {
+    LinkRig rig;
+    rig.ui.windowShown = false;
+    auto rs = rig.openLink(0);
+    rs->BeginCommand(BootAddress, Identify);
+    for (int i = 0; i < c.payload; ++i) rs->AddByte(0);
+    rs->FinishFrame();
+    const std::uint32_t start = rig.clock.tickCount();
+    rig.line.deliver(reply({1, 2}), start + c.firstAt, c.gap);
+    std::string failure;
+    try {
+      rs->ReceiveFrame();
+    } catch (const LinkError& error) {
+      failure = error.what();
+    }
+    EXPECT_EQ(failure.empty(), c.ok) << c.name << ": " << failure;
+  }
+}
+
+// What the link asks of the port: one byte with the first-byte deadline,
+// then the rest of the frame and no more, each read with ByteTimeout from
+// the moment the bytes before it were taken. Before each read of the rest
+// the link lets all but its last byte gather for their time on the wire
+// (7 bytes: 5 ms, 4: 3 ms, 1: 1 ms at 19200 baud, 11 bits a byte).
+TEST(ReceiveDeadlines, PortIsAskedForTheFrameAndNoMore) {
+  LinkRig rig;
+  rig.ui.windowShown = false;
+  auto rs = rig.openLink(0);
+  rs->BeginCommand(BootAddress, Identify);
+  rs->FinishFrame();
+  const std::uint32_t start = rig.clock.tickCount();
+  const Bytes frame = reply({1, 2, 3});
+  rig.line.deliver(Bytes(frame.begin(), frame.begin() + 4), start + 7);
+  rig.line.deliver(Bytes(frame.begin() + 4, frame.begin() + 7), start + 57);
+  rig.line.deliver(Bytes(frame.begin() + 7, frame.end()), start + 90);
+  rig.line.deliver({0xEE}, start + 90);  // the next frame's first byte
+  rs->ReceiveFrame();
+  EXPECT_EQ(rig.line.readDeadlines,
+            (std::vector<std::uint32_t>{start + 102, start + 7 + 200, start + 12 + 200, start + 57 + 200}));
+  EXPECT_EQ(rig.line.readSizes, (std::vector<std::size_t>{1, 8, 5, 2}));
+  EXPECT_EQ(rig.line.pending(), 1u) << "the next frame's byte is left for it";
+}
+
+// At line pace the rest of a long frame is let gather: a few reads take it,
+// not one a byte, and it arrives whole.
+TEST(ReceiveDeadlines, RestOfALongFrameIsTakenInAFewReads) {
+  LinkRig rig;
+  rig.ui.windowShown = false;
+  auto rs = rig.openLink(0);
+  rs->BeginCommand(BootAddress, Identify);
+  rs->FinishFrame();
+  Bytes payload(32);
+  std::iota(payload.begin(), payload.end(), 1);
+  rig.line.deliver(reply(payload), rig.clock.tickCount() + 5, 1);
+  rs->ReceiveFrame();
+  EXPECT_LE(rig.line.readDeadlines.size(), 12u);
+  rs->RxPosition = 5;
+  for (std::uint8_t expected : payload) EXPECT_EQ(rs->ReadByte(), expected);
+}
+
 TEST(Transact, RepliesAreCheckedInOrder) {
   Bytes busyWithBadChecksum = reply({}, 255);
   busyWithBadChecksum.back() ^= 1;
@@ -227,15 +299,6 @@ TEST(Transact, LongestRequestIsWrittenWhole) {
   ASSERT_EQ(rig.line.writes.size(), 1u);
   EXPECT_EQ(rig.line.writes[0].size(), 256u);
   EXPECT_EQ(rig.line.writes[0][0], 0);
-}
-
-TEST(Transact, WindowMessagesAreProcessedWhileWaiting) {
-  LinkRig rig;
-  auto rs = rig.openLink(0);
-  int pumpsSeen = 0;
-  rig.ui.onPump = [&] { ++pumpsSeen; };
-  EXPECT_EQ(failureOf(*rs), kNoConnection);
-  EXPECT_GT(pumpsSeen, 3 * 40) << "about one per millisecond of waiting";
 }
 
 TEST(Transact, ClosedPortRunsIntoTheReplyTimeout) {

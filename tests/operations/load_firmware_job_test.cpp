@@ -270,7 +270,10 @@ TEST_F(FirmwareJob, UnansweredFinishStillEndsWithTheClosingMessage) {
   EXPECT_EQ(job.rig.host.informations.size(), 1u);
 }
 
+// Clicked while the device programs the second page: each answer takes long
+// enough for the window to get its turn during the wait for it.
 TEST_F(FirmwareJob, CancelIsSeenAtThePageBoundary) {
+  rig.device.replyDelayMs = 2 * link::PortWait::kPumpIntervalMs;
   rig.host.onPump = [&] {
     if (rig.boot().program.size() == 2) rig.host.cancelClicked = true;
   };
@@ -283,7 +286,10 @@ TEST_F(FirmwareJob, CancelIsSeenAtThePageBoundary) {
   EXPECT_FALSE(rig.portOpen());
 }
 
+// The click reaches the job while the link waits for the answer, which
+// takes long enough for the window to get its turn.
 TEST_F(FirmwareJob, CancelDuringTheAnsweredPollStopsBeforeTheFirstPage) {
+  rig.device.replyDelayMs = 2 * link::PortWait::kPumpIntervalMs;
   rig.link.ui.onPump = [&] { rig.host.cancelClicked = true; };
   EXPECT_EQ(run(makeImage(2)), JobOutcome::Cancelled);
   EXPECT_EQ(rig.codes(), std::vector<std::uint8_t>{link::Identify});

@@ -2,6 +2,8 @@
 
 #include "platform/posix/posix_serial_port.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
@@ -13,8 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/stop_signals.h"
+
 namespace vortaboot::platform {
 namespace {
+
+// Milliseconds from now on the clock the port reads its deadlines on.
+std::uint32_t In(std::uint32_t milliseconds) { return systemClock().tickCount() + milliseconds; }
 
 struct PtyPair : ::testing::Test {
   PtyPair() {
@@ -29,25 +36,21 @@ struct PtyPair : ::testing::Test {
   }
   ~PtyPair() override {
     port.reset();
-    ::close(master);
+    if (master >= 0) ::close(master);
     ::close(slave);
   }
   void send(const std::vector<std::uint8_t>& bytes) {
     ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  std::vector<std::uint8_t> readAll() {
+  // Everything that comes until the line has been quiet for 50 ms.
+  std::vector<std::uint8_t> readAll(std::size_t room = 64) {
     std::vector<std::uint8_t> got;
-    std::uint8_t byte = 0;
-    for (int idle = 0; idle < 20;) {
-      if (port->readByte(byte) == 1) {
-        got.push_back(byte);
-        idle = 0;
-      } else {
-        ++idle;
-      }
+    std::vector<std::uint8_t> buffer(room);
+    for (;;) {
+      const auto result = port->read(buffer, In(50));
+      if (result.end != ReadEnd::Bytes) return got;
+      got.insert(got.end(), buffer.begin(), buffer.begin() + static_cast<long>(result.count));
     }
-    return got;
   }
 
   int master = -1;
@@ -56,48 +59,125 @@ struct PtyPair : ::testing::Test {
   std::unique_ptr<SerialPort> port;
 };
 
-TEST_F(PtyPair, PurgeDropsBytesAlreadyTakenFromTheDriver) {
+TEST_F(PtyPair, PurgeDropsBytesThatArrivedBeforeIt) {
   ASSERT_TRUE(port);
   send({1, 2, 3, 4, 5});
-  std::uint8_t byte = 0;
-  ASSERT_EQ(port->readByte(byte), 1u);
-  EXPECT_EQ(byte, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   port->purgeReceive();
   send({9});
   EXPECT_EQ(readAll(), std::vector<std::uint8_t>{9});
 }
 
-TEST_F(PtyPair, ExpectedBytesArriveWholeAndInOrder) {
+TEST_F(PtyPair, BytesArriveWholeAndInOrderAndNeverBeyondTheRoomGiven) {
   ASSERT_TRUE(port);
   std::vector<std::uint8_t> frame(38);
   for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i * 3);
-  port->expectBytes(frame.size());
   std::thread writer([&] {
     for (std::uint8_t b : frame) {
       ::write(master, &b, 1);
       std::this_thread::sleep_for(std::chrono::microseconds(573));  // 19200 baud, 11 bits
     }
   });
-  const auto got = readAll();
+  std::vector<std::uint8_t> got;
+  std::uint8_t buffer[5];
+  for (;;) {
+    const auto result = port->read(buffer, In(100));
+    if (result.end != ReadEnd::Bytes) break;
+    ASSERT_LE(result.count, sizeof buffer);
+    got.insert(got.end(), buffer, buffer + result.count);
+  }
   writer.join();
   EXPECT_EQ(got, frame);
 }
 
-// A pseudo-terminal keeps 8 data bits without parity whatever it is told,
-// so only the rate and the stop bits can be seen to change here.
+// The wait lasts until the clock reads past the deadline, and no longer
+// than it takes to notice.
+TEST_F(PtyPair, QuietLineEndsTheWaitJustPastTheDeadline) {
+  ASSERT_TRUE(port);
+  std::uint8_t byte = 0;
+  for (std::uint32_t wait : {0u, 1u, 30u}) {
+    const std::uint32_t deadline = In(wait);
+    const auto result = port->read(std::span(&byte, 1), deadline);
+    const std::uint32_t now = systemClock().tickCount();
+    EXPECT_EQ(result.end, ReadEnd::Deadline) << wait;
+    EXPECT_GT(millisecondsUntil(now, deadline), 0) << wait << " ms: returned before the deadline";
+    EXPECT_LT(millisecondsUntil(now, deadline), 500) << wait << " ms";
+  }
+}
+
+TEST_F(PtyPair, ByteThatArrivesDuringTheWaitEndsItAtOnce) {
+  ASSERT_TRUE(port);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    send({0x42});
+  });
+  std::uint8_t byte = 0;
+  const std::uint32_t deadline = In(5000);
+  const auto result = port->read(std::span(&byte, 1), deadline);
+  writer.join();
+  EXPECT_EQ(result.end, ReadEnd::Bytes);
+  EXPECT_EQ(byte, 0x42);
+  EXPECT_GT(millisecondsUntil(deadline, systemClock().tickCount()), 4000);
+}
+
+// A stop signal wakes the wait it arrives in, and one that came before the
+// wait began is not lost; once seen, the next wait sleeps again.
+TEST_F(PtyPair, StopSignalEndsTheWaitOnceAndIsNotLost) {
+  ASSERT_TRUE(port);
+  catchStopSignals();
+  std::uint8_t byte = 0;
+  std::thread signaller([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ::kill(::getpid(), SIGTERM);
+  });
+  EXPECT_EQ(port->read(std::span(&byte, 1), In(5000)).end, ReadEnd::Stop);
+  signaller.join();
+  EXPECT_EQ(port->read(std::span(&byte, 1), In(20)).end, ReadEnd::Deadline);
+
+  ::kill(::getpid(), SIGTERM);  // between two waits
+  EXPECT_EQ(port->read(std::span(&byte, 1), In(5000)).end, ReadEnd::Stop);
+  EXPECT_EQ(stopCount(), 2);
+}
+
+TEST_F(PtyPair, LineThatHungUpFailsTheReadAtOnce) {
+  ASSERT_TRUE(port);
+  ::close(master);
+  master = -1;
+  std::uint8_t byte = 0;
+  const std::uint32_t deadline = In(5000);
+  EXPECT_EQ(port->read(std::span(&byte, 1), deadline).end, ReadEnd::Failure);
+  EXPECT_GT(millisecondsUntil(deadline, systemClock().tickCount()), 4000);
+}
+
+// The other side takes nothing: once the terminal's queue is full, the
+// write gives up within its bound and says so.
+TEST_F(PtyPair, WriteToALineThatTakesNothingFailsWithinItsBound) {
+  ASSERT_TRUE(port);
+  ASSERT_TRUE(port->configure({19200, 8, Parity::None, 2}));
+  const std::vector<std::uint8_t> frame(256, 0x55);
+  bool written = true;
+  std::uint32_t started = 0;
+  for (int i = 0; i < 100000 && written; ++i) {
+    started = systemClock().tickCount();
+    written = port->write(frame);
+  }
+  const std::uint32_t took = systemClock().tickCount() - started;
+  EXPECT_FALSE(written);
+  EXPECT_GE(took, 500u);
+  EXPECT_LT(took, 3000u);
+}
+
 TEST_F(PtyPair, RateAndStopBitsAreReadBackAsSet) {
   ASSERT_TRUE(port);
-  for (auto [rate, stopBits] : {std::pair<std::uint32_t, std::uint8_t>{19200, 2}, {115200, 0}}) {
-    LineState state;
-    ASSERT_TRUE(port->getLineState(state));
-    state.baudRate = rate;
-    state.stopBits = stopBits;
-    ASSERT_TRUE(port->setLineState(state));
-    LineState read;
-    ASSERT_TRUE(port->getLineState(read));
-    EXPECT_EQ(read.baudRate, rate);
-    EXPECT_EQ(read.stopBits, stopBits);
+  for (auto [rate, stopBits] : {std::pair<std::uint32_t, std::uint8_t>{19200, 2}, {115200, 1}}) {
+    ASSERT_TRUE(port->configure({rate, 8, Parity::None, stopBits}));
+    EXPECT_EQ(port->baudRate(), rate);
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(slave, &tio), 0);
+    EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, stopBits == 2) << rate;
   }
+  EXPECT_FALSE(port->configure({12345, 8, Parity::None, 2})) << "a speed termios has no code for";
+  EXPECT_EQ(port->baudRate(), 115200u) << "the speed in force stays";
 }
 
 // Flow control another program left on the port would stall every write

@@ -14,6 +14,7 @@ namespace vortaboot::testing {
 class RecordingUi : public platform::LinkUi {
  public:
   void showError(const std::string& text) override { errors.push_back(text); }
+  bool needsMessagePump() const override { return windowShown; }
   void processMessages() override {
     ++messagePumps;
     if (onPump) onPump();
@@ -26,6 +27,7 @@ class RecordingUi : public platform::LinkUi {
   }
 
   std::vector<std::string> errors;
+  bool windowShown = true;  // false: a terminal, pumped only for stop signals
   int messagePumps = 0;
   std::function<void()> onPump;  // runs at every message pump, as a handler would
 

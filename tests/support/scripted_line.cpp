@@ -22,20 +22,47 @@ void ScriptedLine::scriptReplies(std::vector<std::optional<Bytes>> replies, std:
   scriptDelayMs_ = delayMs;
 }
 
-std::size_t ScriptedLine::readByte(std::uint8_t& byte) {
-  const std::uint32_t now = clock_.tickCount();
-  if (arrivals_.empty() || arrivals_.front().at > now + 1) {
-    clock_.advance(1);
-    return 0;
-  }
-  if (arrivals_.front().at > now) clock_.advanceTo(arrivals_.front().at);
-  byte = arrivals_.front().byte;
-  arrivals_.pop_front();
-  return 1;
+bool ScriptedLine::arrivedBy(std::uint32_t moment) const {
+  return !arrivals_.empty() && platform::millisecondsUntil(arrivals_.front().at, moment) <= 0;
 }
 
-void ScriptedLine::write(const std::uint8_t* data, std::size_t size) {
-  Bytes frame(data, data + size);
+// The first scripted stop at or before `moment`.
+std::optional<std::uint32_t> ScriptedLine::stopBy(std::uint32_t moment) const {
+  for (std::uint32_t stop : stops_) {
+    if (platform::millisecondsUntil(stop, moment) <= 0) return stop;
+  }
+  return std::nullopt;
+}
+
+platform::ReadResult ScriptedLine::read(std::span<std::uint8_t> buffer, std::uint32_t deadline) {
+  readDeadlines.push_back(deadline);
+  readSizes.push_back(buffer.size());
+  if (gone) return {platform::ReadEnd::Failure, 0};
+  std::uint32_t moment = clock_.tickCount();
+  if (!arrivedBy(moment)) {
+    // Wait for the next byte, a stop, or until the clock reads past the deadline.
+    const bool byteInTime = arrivedBy(deadline);
+    std::uint32_t until = byteInTime ? arrivals_.front().at : deadline + 1;
+    if (platform::millisecondsUntil(until, moment) < 0) until = moment;
+    if (auto stop = stopBy(until)) {
+      stops_.erase(*stop);
+      if (platform::millisecondsUntil(*stop, moment) > 0) clock_.advanceTo(*stop);
+      return {platform::ReadEnd::Stop, 0};
+    }
+    clock_.advanceTo(until);
+    if (!byteInTime) return {platform::ReadEnd::Deadline, 0};
+    moment = until;
+  }
+  std::size_t count = 0;
+  while (count < buffer.size() && arrivedBy(moment)) {
+    buffer[count++] = arrivals_.front().byte;
+    arrivals_.pop_front();
+  }
+  return {platform::ReadEnd::Bytes, count};
+}
+
+void ScriptedLine::write(std::span<const std::uint8_t> bytes) {
+  Bytes frame(bytes.begin(), bytes.end());
   writes.push_back(frame);
   writeTimes.push_back(clock_.tickCount());
   if (echo) deliverIn(frame, 0);
@@ -57,23 +84,16 @@ void ScriptedLine::purgeReceive() {
 ScriptedPort::ScriptedPort(ScriptedLine& line) : line_(line) { line_.events.push_back("open"); }
 ScriptedPort::~ScriptedPort() { line_.events.push_back("close"); }
 
-bool ScriptedPort::setQueueSizes(std::size_t, std::size_t) { return true; }
-
-bool ScriptedPort::getLineState(platform::LineState& state) {
-  if (!line_.readable) return false;
-  state = line_.lineState;
-  return true;
-}
-
-bool ScriptedPort::setLineState(const platform::LineState& state) {
+// A rate the driver does not know leaves the one in force, as drivers do.
+bool ScriptedPort::configure(const platform::LineSettings& settings) {
   if (!line_.readable) return false;
   const std::uint32_t rate = line_.lineState.baudRate;
-  line_.lineState = state;
-  if (!line_.acceptedRates.count(state.baudRate)) line_.lineState.baudRate = rate;
-  return true;
+  line_.lineState = settings;
+  if (!line_.acceptedRates.count(settings.baudRate)) line_.lineState.baudRate = rate;
+  return line_.lineState.baudRate == settings.baudRate;
 }
 
-bool ScriptedPort::setTimeouts(const platform::Timeouts&) { return true; }
+std::uint32_t ScriptedPort::baudRate() { return line_.readable ? line_.lineState.baudRate : 0; }
 
 bool ScriptedPort::setModemLine(platform::ModemLine line, bool on) {
   const char* name = line == platform::ModemLine::DTR ? "dtr" : "rts";
@@ -92,12 +112,14 @@ bool ScriptedPort::purgeTransmit() {
   return true;
 }
 
-std::size_t ScriptedPort::readByte(std::uint8_t& byte) { return line_.readByte(byte); }
+platform::ReadResult ScriptedPort::read(std::span<std::uint8_t> buffer, std::uint32_t deadline) {
+  return line_.read(buffer, deadline);
+}
 
-bool ScriptedPort::write(const std::uint8_t* data, std::size_t size) {
+bool ScriptedPort::write(std::span<const std::uint8_t> bytes) {
   line_.events.push_back("write");
-  line_.write(data, size);
-  return true;
+  line_.write(bytes);
+  return !line_.gone;
 }
 
 void ScriptedPorts::attach(int comNumber, ScriptedLine& line) {

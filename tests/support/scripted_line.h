@@ -2,8 +2,9 @@
 // A simulated serial line on virtual time: it records what the program does
 // to the port and delivers bytes at the moments a script or a peer asks.
 //
-// Reading follows the real port: a byte whose moment has come is returned;
-// otherwise the read waits up to 1 ms of virtual time for the next one.
+// Reading follows the real port: the bytes whose moment has come are
+// returned; otherwise the read moves virtual time on to the next byte, a
+// scripted stop signal or just past the deadline, whichever comes first.
 
 #include <cstdint>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,13 +45,19 @@ class ScriptedLine {
   std::vector<Bytes> writes;
   std::vector<std::uint32_t> writeTimes;
   std::vector<std::string> events;  // "open", "close", "purge-rx", "rts+", ...
-  platform::LineState lineState{9600, 8, 0, 0};
+  platform::LineSettings lineState{9600, 8, platform::Parity::None, 1};
   std::set<std::uint32_t> acceptedRates{9600, 19200, 38400, 57600, 115200};
   bool readable = true;  // false: the line state cannot be read or written
+  bool gone = false;     // true: the device was unplugged, reads fail
+  // Stop signals, as the port's wait would see them, at these moments.
+  void stopAt(std::uint32_t moment) { stops_.insert(moment); }
+  // The deadline of every read, in order, and the room it offered.
+  std::vector<std::uint32_t> readDeadlines;
+  std::vector<std::size_t> readSizes;
 
   // Used by ScriptedPort.
-  std::size_t readByte(std::uint8_t& byte);
-  void write(const std::uint8_t* data, std::size_t size);
+  platform::ReadResult read(std::span<std::uint8_t> buffer, std::uint32_t deadline);
+  void write(std::span<const std::uint8_t> bytes);
   void purgeReceive();
   std::size_t pending() const { return arrivals_.size(); }
   VirtualClock& clock() { return clock_; }
@@ -60,7 +68,11 @@ class ScriptedLine {
     std::uint8_t byte;
   };
   VirtualClock& clock_;
+  bool arrivedBy(std::uint32_t moment) const;
+  std::optional<std::uint32_t> stopBy(std::uint32_t moment) const;
+
   std::deque<Arrival> arrivals_;
+  std::set<std::uint32_t> stops_;
   std::deque<std::optional<Bytes>> script_;
   std::uint32_t scriptDelayMs_ = 5;
 };
@@ -70,16 +82,13 @@ class ScriptedPort : public platform::SerialPort {
  public:
   explicit ScriptedPort(ScriptedLine& line);
   ~ScriptedPort() override;
-  bool setQueueSizes(std::size_t input, std::size_t output) override;
-  bool getLineState(platform::LineState& state) override;
-  bool setLineState(const platform::LineState& state) override;
-  bool setTimeouts(const platform::Timeouts& timeouts) override;
+  bool configure(const platform::LineSettings& settings) override;
+  std::uint32_t baudRate() override;
   bool setModemLine(platform::ModemLine line, bool on) override;
   bool purgeReceive() override;
   bool purgeTransmit() override;
-  std::size_t readByte(std::uint8_t& byte) override;
-  void expectBytes(std::size_t) override {}
-  bool write(const std::uint8_t* data, std::size_t size) override;
+  platform::ReadResult read(std::span<std::uint8_t> buffer, std::uint32_t deadline) override;
+  bool write(std::span<const std::uint8_t> bytes) override;
 
  private:
   ScriptedLine& line_;

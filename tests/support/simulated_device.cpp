@@ -7,7 +7,7 @@ SimulatedDevice::SimulatedDevice(ScriptedLine& line, sim::DeviceSetup setup)
   line_.echo = true;
   line_.peer = [this](const Bytes& frame) {
     const Bytes reply = device.handle(frame);
-    if (!reply.empty()) line_.deliverIn(reply, kReplyDelayMs);
+    if (!reply.empty()) line_.deliverIn(reply, replyDelayMs);
   };
 }
 

@@ -20,6 +20,7 @@ class SimulatedDevice {
   SimulatedDevice& operator=(const SimulatedDevice&) = delete;
 
   sim::BootDevice device;
+  std::uint32_t replyDelayMs = kReplyDelayMs;
 
  private:
   ScriptedLine& line_;

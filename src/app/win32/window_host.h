@@ -24,6 +24,7 @@ class WindowHost : public operations::JobHost, public platform::LinkUi {
   void showInformation(const std::string& text) override;
   std::optional<std::filesystem::path> chooseFirmwareFile() override;
   std::optional<std::filesystem::path> chooseSettingsFile() override;
+  bool needsMessagePump() const override { return true; }
   void processMessages() override;
   std::optional<int> choosePort(const std::vector<std::string>& items, int selected) override;
 

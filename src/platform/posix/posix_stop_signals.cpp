@@ -1,19 +1,29 @@
-#include "platform/stop_signals.h"
-
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <initializer_list>
+
+#include "platform/posix/stop_signal_pipe.h"
+#include "platform/stop_signals.h"
 
 namespace vortaboot::platform {
 namespace {
 
 volatile sig_atomic_t stopSignals[2] = {0, 0};
 volatile sig_atomic_t signalCount = 0;
+int pipeEnds[2] = {-1, -1};
 
 void noteStop(int signal) {
-  if (signalCount >= 2) return;
-  stopSignals[signalCount] = signal;
-  signalCount = signalCount + 1;
+  if (signalCount < 2) {
+    stopSignals[signalCount] = signal;
+    signalCount = signalCount + 1;
+  }
+  const int savedErrno = errno;
+  const char wake = 1;
+  if (pipeEnds[1] >= 0) (void)!::write(pipeEnds[1], &wake, 1);
+  errno = savedErrno;
 }
 
 bool ignored(int signal) {
@@ -21,9 +31,15 @@ bool ignored(int signal) {
   return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+void openWakePipe() {
+  if (pipeEnds[0] >= 0) return;
+  if (::pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC) != 0) pipeEnds[0] = pipeEnds[1] = -1;
+}
+
 }  // namespace
 
 void catchStopSignals() {
+  openWakePipe();
   struct sigaction action {};
   action.sa_handler = noteStop;
   sigemptyset(&action.sa_mask);
@@ -48,5 +64,14 @@ StopKind stopKind(int index) {
 }
 
 int stopExitStatus() { return stopSignals[0] == 0 ? 0 : 128 + stopSignals[0]; }
+
+int StopSignalDescriptor() { return pipeEnds[0]; }
+
+void DrainStopSignals() {
+  char seen[16];
+  if (pipeEnds[0] < 0) return;
+  while (::read(pipeEnds[0], seen, sizeof seen) > 0) {
+  }
+}
 
 }  // namespace vortaboot::platform

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/comm_settings.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_serial_port.h"
 
@@ -17,17 +18,6 @@ std::wstring DeviceBehind(int comNumber) {
   const DWORD length = ::QueryDosDeviceW(name.c_str(), target.data(), static_cast<DWORD>(target.size()));
   if (length == 0) return {};
   return std::wstring(target.data());  // the first of the targets, which the system uses
-}
-
-// A COM port held by another program is refused with "access denied".
-OpenFailure FailureOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return OpenFailure::Gone;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return OpenFailure::Busy;
-    default: return OpenFailure::Other;
-  }
 }
 
 // Ports are looked up afresh on every call, so adapters plugged in while the
@@ -46,7 +36,7 @@ class Win32PortProvider : public PortProvider {
     OpenResult result;
     result.port = Win32SerialPort::open(comNumber, error);
     if (!result.port) {
-      result.failure = FailureOf(error);
+      result.failure = win32::OpenFailureOf(error);
       result.systemError = win32::SystemMessage(error);
     }
     return result;

@@ -1,52 +1,49 @@
 #pragma once
-// SerialPort over a Win32 COM device handle.
+// SerialPort over a Win32 COM device handle opened for overlapped I/O. Reads
+// and writes wait in WaitForMultipleObjects beside the stop event, so no
+// driver's idea of a "return at once" time-out can make them spin.
 
 #include <windows.h>
 
-#include <array>
 #include <memory>
+#include <string>
 
+#include "platform/clock.h"
 #include "platform/serial_port.h"
 
 namespace vortaboot::platform {
 
 class Win32SerialPort : public SerialPort {
  public:
-  // Opens COMn exclusively for synchronous reading and writing; nullptr,
+  // Opens COMn exclusively for overlapped reading and writing; nullptr,
   // with the system's error code in `error`, when it cannot be opened.
-  static std::unique_ptr<Win32SerialPort> open(int comNumber, DWORD& error);
+  static std::unique_ptr<Win32SerialPort> open(int comNumber, DWORD& error, Clock& clock = systemClock());
   ~Win32SerialPort() override;
 
   Win32SerialPort(const Win32SerialPort&) = delete;
   Win32SerialPort& operator=(const Win32SerialPort&) = delete;
 
-  bool setQueueSizes(std::size_t input, std::size_t output) override;
-  bool getLineState(LineState& state) override;
-  bool setLineState(const LineState& state) override;
-  bool setTimeouts(const Timeouts& timeouts) override;
+  bool configure(const LineSettings& settings) override;
+  std::uint32_t baudRate() override;
   bool setModemLine(ModemLine line, bool on) override;
   bool purgeReceive() override;
   bool purgeTransmit() override;
-  std::size_t readByte(std::uint8_t& byte) override;
-  void expectBytes(std::size_t count) override;
-  bool write(const std::uint8_t* data, std::size_t size) override;
+  ReadResult read(std::span<std::uint8_t> buffer, std::uint32_t deadline) override;
+  bool write(std::span<const std::uint8_t> bytes) override;
 
  private:
-  explicit Win32SerialPort(HANDLE handle);
-  bool fillReceived();
-  bool expectedOutlastsAPause() const;
-  DWORD pauseBeforeRead() const;
-  DWORD bytesToAskFor() const;
+  Win32SerialPort(HANDLE handle, Clock& clock);
+  DWORD waitTimeout(std::uint32_t deadline) const;
+  DWORD bytesWaiting();
+  ReadResult takeWaiting(std::span<std::uint8_t> buffer);
+  ReadResult finishRead(std::span<std::uint8_t> buffer, DWORD got);
+  bool completeOrCancel(OVERLAPPED& overlapped, DWORD& done, DWORD waited);
 
   HANDLE handle_;
-  // Bytes taken from the driver but not yet handed out: one read call
-  // serves a burst, which keeps the processor idle at line speed.
-  std::array<std::uint8_t, 256> received_{};
-  std::size_t receivedCount_ = 0;
-  std::size_t receivedNext_ = 0;
-  std::size_t expected_ = 0;  // bytes still to come of the frame being read
-  bool lastReadGotBytes_ = false;
-  std::uint32_t baudRate_ = 0;
+  HANDLE readEvent_;
+  HANDLE writeEvent_;
+  Clock& clock_;
+  LineSettings settings_;
 };
 
 // "\\.\COMn": the form that reaches every port number, COM10 and above included.

@@ -18,4 +18,8 @@ inline std::wstring StopEventName(DWORD processId, StopKind kind) {
 
 inline constexpr StopKind kStopKinds[] = {StopKind::Interrupt, StopKind::HangUp, StopKind::Terminate};
 
+// Set at every stop, whatever its source; a wait on it ends at the next
+// stop or at once for one it has not seen yet (auto-reset).
+HANDLE StopWakeEvent();
+
 }  // namespace vortaboot::platform::win32

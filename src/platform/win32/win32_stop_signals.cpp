@@ -23,14 +23,17 @@ int statusOf(StopKind kind) {
   }
 }
 
+// Counts the stop, then wakes whatever waits for the port, whatever the
+// stop's source: the console or the parent's events.
 void noteStop(StopKind kind) {
   int seen = count.load();
   while (seen < 2) {
     // The slot is taken before it is counted; two stops at once may both
     // write it, either kind is then right.
     kinds[seen].store(kind);
-    if (count.compare_exchange_weak(seen, seen + 1)) return;
+    if (count.compare_exchange_weak(seen, seen + 1)) break;
   }
+  ::SetEvent(win32::StopWakeEvent());
 }
 
 // Runs on a thread the system starts for the event. Closing the console
@@ -69,6 +72,11 @@ void WatchParentStops() {
 }
 
 }  // namespace
+
+HANDLE win32::StopWakeEvent() {
+  static const HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  return event;
+}
 
 void catchStopSignals() {
   ::SetConsoleCtrlHandler(NoteConsoleStop, TRUE);
