@@ -50,7 +50,7 @@ debian_package() {
 # The DLLs an executable loads that are not part of Windows itself.
 foreign_dlls() {
   x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p' |
-    grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|advapi32|shell32|ole32|oleaut32|uuid|winmm|msvcrt|ucrtbase|api-ms-win-.*)\.dll$' || true
+    grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|advapi32|shell32|shlwapi|ole32|oleaut32|setupapi|uuid|uxtheme|winmm|ws2_32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$' || true
 }
 
 windows_zip() {
