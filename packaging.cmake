@@ -24,7 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
 
 # Debian wants a changelog of the package itself beside the documents.
 set(debian_changelog ${PROJECT_BINARY_DIR}/debian/changelog)
-# The release's date, updated with the version (see README, "Releases").
+# The release's date, updated with the version (see docs/reference.md, "Releases").
 set(release_date "Fri, 11 Dec 2026 12:00:00 +0000")
 string(CONCAT changelog_text
   "vortaboot (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
