@@ -28,9 +28,7 @@ namespace {
 std::vector<int> portsNamed(const CommandLine& line, platform::PortProvider& ports) {
   if (!line.allPorts) return line.ports;
   std::vector<int> mapped;
-  for (int n = 1; n <= link::TQV_RS::kPortCount; ++n) {
-    if (!ports.deviceName(n).empty()) mapped.push_back(n);
-  }
+  for (const auto& port : ports.mappedPorts(link::TQV_RS::kPortCount)) mapped.push_back(port.first);
   return mapped;
 }
 

@@ -27,10 +27,11 @@ bool TQV_RS_Base::PortExists(int n) { return environment_.ports.probe(n); }
 
 int TQV_RS_Base::ScanPorts() {
   PortHandle.reset();
+  PortAvailable.fill(false);
   int found = 0;
-  for (int n = 1; n <= kPortCount; ++n) {
-    PortAvailable[n] = PortExists(n);
-    if (PortAvailable[n]) ++found;
+  for (const auto& mapped : environment_.ports.mappedPorts(kPortCount)) {
+    PortAvailable[mapped.first] = PortExists(mapped.first);
+    if (PortAvailable[mapped.first]) ++found;
   }
   return found;
 }

@@ -4,9 +4,7 @@ namespace vortaboot::platform {
 
 std::vector<ListedPort> ListPorts(PortProvider& ports, int highest, AdapterLookup lookup) {
   std::vector<ListedPort> listed;
-  for (int n = 1; n <= highest; ++n) {
-    std::string device = ports.deviceName(n);
-    if (device.empty()) continue;
+  for (auto& [n, device] : ports.mappedPorts(highest)) {
     PortAdapter adapter = lookup(n, device);
     listed.push_back({n, std::move(device), ports.probe(n), std::move(adapter)});
   }

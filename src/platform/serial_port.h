@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vortaboot::platform {
 
@@ -76,7 +78,7 @@ struct OpenResult {
   std::string systemError;           // the system's own words for the failure
 };
 
-// The COM ports 1 to 32 and the devices behind them.
+// The COM ports and the devices behind them.
 class PortProvider {
  public:
   virtual ~PortProvider() = default;
@@ -93,6 +95,10 @@ class PortProvider {
   virtual OpenResult open(int comNumber) = 0;
   // The device COMn stands for, for listings and messages; empty when unmapped.
   virtual std::string deviceName(int comNumber) = 0;
+  // COM1 to COM`highest` that stand for a device, with its name as
+  // deviceName gives it, in increasing number. One look at the system for
+  // them all: asking port by port would look as many times.
+  virtual std::vector<std::pair<int, std::string>> mappedPorts(int highest);
 };
 
 std::unique_ptr<PortProvider> makeSystemPortProvider();

@@ -133,6 +133,25 @@ TEST_F(PortsFolder, WhatIsNoTerminalIsNoPortAndIsNeverWritten) {
 
 // The kernel's list of terminal drivers decides: serial lines and the far
 // ends of pseudo-terminals are ports, the console and the like are not.
+// The listing in one look must name the same ports, and the same devices,
+// as asking number by number; a port above the bound is left out.
+TEST_F(PortsFolder, MappedPortsAgreeWithAskingPortByPort) {
+  Pty first;
+  Pty second;
+  fs::create_symlink(first.slaveName, folder / "com2");
+  fs::create_symlink(second.slaveName, folder / "com40");
+  fs::create_symlink("/nonexistent/tty", folder / "com7");
+  WriteFileText(folder / "notes.txt", "not a port");
+
+  std::vector<std::pair<int, std::string>> oneByOne;
+  for (int n = 1; n <= 40; ++n) {
+    if (auto device = ports->deviceName(n); !device.empty()) oneByOne.emplace_back(n, device);
+  }
+  EXPECT_EQ(ports->mappedPorts(40), oneByOne);
+  const std::vector<std::pair<int, std::string>> belowForty{{2, first.slaveName}, {7, "/nonexistent/tty"}};
+  EXPECT_EQ(ports->mappedPorts(39), belowForty);
+}
+
 TEST(SerialTerminals, OnlySerialAndPseudoTerminalDriversCount) {
   Pty pty;
   TempFolder folder;

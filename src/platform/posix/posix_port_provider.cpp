@@ -39,8 +39,19 @@ class PosixPortProvider : public PortProvider {
     return PosixSerialPort::open(device);
   }
 
-  std::string deviceName(int comNumber) override {
-    auto device = deviceOf(comNumber);
+  std::string deviceName(int comNumber) override { return nameOf(deviceOf(comNumber)); }
+
+  // Mapping the ports reads /dev (or the ports folder) whole.
+  std::vector<std::pair<int, std::string>> mappedPorts(int highest) override {
+    std::vector<std::pair<int, std::string>> mapped;
+    for (const auto& [number, device] : mapComPorts(portLocationsFromEnvironment())) {
+      if (number <= highest) mapped.emplace_back(number, nameOf(device));
+    }
+    return mapped;
+  }
+
+ private:
+  static std::string nameOf(const std::filesystem::path& device) {
     std::error_code error;
     if (std::filesystem::is_symlink(device, error)) {
       auto target = std::filesystem::read_symlink(device, error);
@@ -49,7 +60,6 @@ class PosixPortProvider : public PortProvider {
     return device.string();
   }
 
- private:
   static std::filesystem::path deviceOf(int comNumber) {
     auto ports = mapComPorts(portLocationsFromEnvironment());
     auto found = ports.find(comNumber);
