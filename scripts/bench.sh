@@ -107,11 +107,11 @@ measure write-settings write-settings "$(ls "$work"/out/*.pset)"
 measure load-firmware load-firmware "$work/bench.rom"
 [ -z "$windows" ] || exit 0
 
-# The production line: 16 paced devices loaded at once, one worker process
-# each. The slowest port against the lone load above, and the CPU of the
+# The production line: COUNT paced devices loaded at once, one worker
+# process each. The slowest port against the lone load above, and the CPU of the
 # whole program (the parent and its workers) as a share of one core.
 many() {
-  local count=16 ports=""
+  local count=$1 ports=""
   for com in $(seq "$count"); do
     "$bin/sim/vortaboot-sim" --pace 19200 --com "$com" >"$work/sim$com.out" 2>&1 &
     sim_pids+=($!)
@@ -132,7 +132,8 @@ many() {
   awk -v n="$count" -v ok="$ok" -v w="$wall" -v s="$slowest" -v l="$lone" -v u="$user" -v y="$sys" \
     'BEGIN { printf "%d devices at once: %d succeeded; slowest port %.2f s, lone load %.2f s, ratio %.3f; whole run %.2f s; CPU of the program %.1f %% of one core\n", n, ok, s, l, s / l, w, 100 * (u + y) / w }'
 }
-many
+many 16
+many 32
 
 # The window, offscreen, with the simulated device on COM1 (without a port
 # it would stop at the "no free port" box): from launch to shown, and its
@@ -148,3 +149,23 @@ chmod 700 "$work"
 echo
 window | awk '/shown_ms/ { printf "Window: shown %.0f ms after launch", $2 }
               /peak_rss_kib/ { printf "; peak RSS when idle %d KiB\n", $2 }'
+
+# The window left alone: how often the system wakes it and what it costs.
+# Each wake-up is a switch into one of its threads.
+window_idle() {
+  start_sim window-idle
+  XDG_RUNTIME_DIR=$work HOME=$work QT_QPA_PLATFORM=offscreen "$bin/app/vortaboot" 2>/dev/null &
+  local pid=$!
+  sleep 3
+  local switches_before ticks_before switches_after ticks_after
+  switches_before=$(cat /proc/$pid/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }')
+  ticks_before=$(awk '{ print $14 + $15 }' /proc/$pid/stat)
+  sleep 10
+  switches_after=$(cat /proc/$pid/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }')
+  ticks_after=$(awk '{ print $14 + $15 }' /proc/$pid/stat)
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  stop_sim
+  awk -v s=$((switches_after - switches_before)) -v t=$((ticks_after - ticks_before)) -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "Window idle for 10 s: %d wake-ups, CPU %.2f %% of one core\n", s, 100 * t / hz / 10 }'
+}
+window_idle

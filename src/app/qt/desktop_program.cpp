@@ -6,13 +6,15 @@
 #include "app/config_file_location.h"
 #include "operations/read_settings_job.h"
 #include "platform/executable_path.h"
+#include "platform/posix/stop_signal_pipe.h"
 #include "platform/single_instance.h"
 #include "platform/stop_signals.h"
 
 namespace vortaboot::app {
 namespace {
 
-// Often enough that a stop feels immediate, rarely enough to cost nothing.
+// Once a stop has come and a job holds the window open, how often to look
+// whether it may close now.
 constexpr int kStopSignalCheckMs = 100;
 
 std::filesystem::path namedApplication() {
@@ -36,20 +38,35 @@ DesktopProgram::DesktopProgram()
 namespace vortaboot::app {
 
 // The handlers go in before the window shows, so that a signal arriving
-// while it starts is kept for the first check rather than killing it.
+// while it starts is kept for the first check rather than killing it. The
+// signals wake the event loop through their pipe: an idle window wakes for
+// nothing else.
 bool DesktopProgram::Show() {
   platform::catchStopSignals();
   if (!form_.ShowAsOnlyInstance()) return false;
   QObject::connect(&stopSignalCheck_, &QTimer::timeout, [this] { closeOnStopSignal(); });
-  stopSignalCheck_.start(kStopSignalCheckMs);
+  stopSignalWake_ = std::make_unique<QSocketNotifier>(platform::StopSignalDescriptor(), QSocketNotifier::Read);
+  QObject::connect(stopSignalWake_.get(), &QSocketNotifier::activated, [this] { onStopSignal(); });
+  if (platform::stopRequested()) onStopSignal();
   return true;
+}
+
+void DesktopProgram::onStopSignal() {
+  platform::DrainStopSignals();
+  closeOnStopSignal();
 }
 
 // The handler only counts the signal; the window is closed here, in the
 // event loop, where saving the configuration is safe. A box open at that
-// moment runs the loop too, so it is closed from here as well.
+// moment runs the loop too, so it is closed from here as well. While a job
+// keeps it open, it is looked at again until it closes.
 void DesktopProgram::closeOnStopSignal() {
-  if (platform::stopRequested() && form_.CloseWhenIdle()) stopSignalCheck_.stop();
+  if (!platform::stopRequested()) return;
+  if (form_.CloseWhenIdle()) {
+    stopSignalCheck_.stop();
+  } else if (!stopSignalCheck_.isActive()) {
+    stopSignalCheck_.start(kStopSignalCheckMs);
+  }
 }
 
 }  // namespace vortaboot::app

@@ -2,6 +2,7 @@
 // The desktop program's main window with the system's ports, clock,
 // priority, dialogs and files. Made once a QApplication exists.
 
+#include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
 
@@ -20,8 +21,10 @@ class DesktopProgram {
   bool Show();
 
  private:
+  void onStopSignal();
   void closeOnStopSignal();
 
+  std::unique_ptr<QSocketNotifier> stopSignalWake_;
   QTimer stopSignalCheck_;
   ModalDialogs dialogs_;
   std::unique_ptr<platform::PortProvider> ports_;
