@@ -169,3 +169,14 @@ window_idle() {
     'BEGIN { printf "Window idle for 10 s: %d wake-ups, CPU %.2f %% of one core\n", s, 100 * t / hz / 10 }'
 }
 window_idle
+
+# The window running step 1 against the paced device, its boxes answered at
+# once: the processor time of the whole program while the job runs.
+window_job() {
+  start_sim window-job
+  mkdir -p "$work/window-job"
+  XDG_RUNTIME_DIR=$work HOME=$work QT_QPA_PLATFORM=offscreen \
+    timeout 120 "$root/build/bench/vortaboot-window-job-bench" "$work/window-job" 2>/dev/null
+  stop_sim
+}
+window_job | awk '/job_wall_s/ { w = $2 } /job_cpu_percent/ { printf "Window, step 1: %.2f s, CPU %.2f %% of one core\n", w, $2 }'
