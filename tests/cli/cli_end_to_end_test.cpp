@@ -276,7 +276,7 @@ TEST_F(CliAgainstSim, RefusedJobsLeaveTheirRecordAndJsonWhenAsked) {
       ASSERT_EQ(kept.records.size(), ++records) << "journalled";
       const operations::JobRecord& record = kept.records.back();
       EXPECT_EQ(record.job, c.job);
-      EXPECT_EQ(record.outcome, "error") << "refused before anything reached the device";
+      EXPECT_EQ(operations::OutcomeWord(record), "error") << "refused before anything reached the device";
       EXPECT_EQ(record.message.rfind(c.message, 0), 0u) << record.message;
       const std::string told = (c.status == 2 ? "vortaboot-cli: " : "") + record.message + "\n";
       EXPECT_NE(run.errors.find(told), std::string::npos) << run.errors;

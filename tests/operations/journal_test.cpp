@@ -27,7 +27,8 @@ JobRecord sample(int n) {
                    .done = n,
                    .total = 3,
                    .durationSeconds = 4.25,
-                   .outcome = "completed",
+                   .outcome = JobOutcome::Completed,
+                   .unknownOutcome = "",
                    .message = "Загрузка окончена.",
                    .exitStatus = 0};
 }
