@@ -1,5 +1,7 @@
 #pragma once
 
+#include "operations/job_outcome.h"
+
 namespace vortaboot::cli {
 
 enum ExitCode : int {
@@ -11,5 +13,10 @@ enum ExitCode : int {
 
 // Stopped by SIGINT, SIGHUP or SIGTERM: 128 + the signal's number (130, 129,
 // 143), as a shell reports a program the signal ended.
+
+// The exit status of a job that ended so. `stopStatus` is the stop signal's
+// status (see above), 0 when none came; a stop is never a success, so without
+// one a stopped job, like an outcome unknown here, is a failed one.
+int ExitStatusOf(operations::JobOutcome outcome, int stopStatus);
 
 }  // namespace vortaboot::cli

@@ -56,7 +56,7 @@ JobInput prepareInput(const CommandLine& line, std::ostream& err) {
 // Told as any command-line error is, and kept as a failed job.
 int refuse(const CommandLine& line, const UsageError& error, std::ostream& out, std::ostream& err) {
   PrintUsageError(err, error.what());
-  return KeepRefusedJob(line, error.what(), kUsage, out, err);
+  return KeepRefusedJob(line, error.what(), operations::JobOutcome::Refused, out, err);
 }
 
 }  // namespace
@@ -77,7 +77,9 @@ int RunJobCommand(const CommandLine& asGiven, platform::PortProvider& ports, std
   platform::catchStopSignals();
   JobSession session(line, ports, out, err);
   try {
-    if (!session.choosePort()) return KeepRefusedJob(line, link::message::kNoFreePort, kJobFailed, out, err);
+    if (!session.choosePort()) {
+      return KeepRefusedJob(line, link::message::kNoFreePort, operations::JobOutcome::NoFreePort, out, err);
+    }
   } catch (const UsageError& error) {
     return refuse(line, error, out, err);
   }

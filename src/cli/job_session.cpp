@@ -169,17 +169,8 @@ int JobSession::run(Verb job, JobInput input, operations::JobRecord& record, boo
 // The exit status, with the outcomes the command line tells apart.
 int JobSession::conclude(operations::JobRecord& record) {
   if (std::current_exception()) return concludeError(record);
-  if (record.outcome == "completed") return settle(record, kSuccess, "completed");
-  if (record.outcome == "failed") return settle(record, kJobFailed, "failed");
-  if (record.outcome == "no-file") return settle(record, kUsage, "no-file");
-  if (host_.waitExpired()) {
-    std::ostringstream text;
-    text << "Загрузчик не ответил за " << *line_.waitSeconds << " с.";
-    record.message = text.str();
-    host_.showError(record.message);
-    return settle(record, kWaitExpired, "wait-expired");
-  }
-  return concludeInterrupted(record);
+  if (record.outcome == JobOutcome::Cancelled) return concludeCancelled(record);
+  return settle(record, record.outcome);
 }
 
 int JobSession::concludeError(operations::JobRecord& record) {
@@ -189,8 +180,18 @@ int JobSession::concludeError(operations::JobRecord& record) {
     return concludeInterrupted(record);
   } catch (const std::exception&) {
     host_.showError(record.message);  // the error's text, as the window would show it
-    return settle(record, kJobFailed, "failed");
+    return settle(record, JobOutcome::Failed);
   }
+}
+
+// Only a stop signal or --wait running out cancels a job here.
+int JobSession::concludeCancelled(operations::JobRecord& record) {
+  if (!host_.waitExpired()) return concludeInterrupted(record);
+  std::ostringstream text;
+  text << "Загрузчик не ответил за " << *line_.waitSeconds << " с.";
+  record.message = text.str();
+  host_.showError(record.message);
+  return settle(record, JobOutcome::WaitExpired);
 }
 
 // What the job said as it stopped (how far a load got, and what that
@@ -199,13 +200,13 @@ int JobSession::concludeInterrupted(operations::JobRecord& record) {
   constexpr const char* kInterrupted = "Прервано.";
   host_.showError(kInterrupted);
   record.message = record.message.empty() ? kInterrupted : std::string(kInterrupted) + " " + record.message;
-  return settle(record, platform::stopExitStatus(), "interrupted");
+  return settle(record, JobOutcome::Interrupted);
 }
 
-int JobSession::settle(operations::JobRecord& record, int status, const char* outcome) {
+int JobSession::settle(operations::JobRecord& record, JobOutcome outcome) {
   record.outcome = outcome;
-  record.exitStatus = status;
-  return status;
+  record.exitStatus = ExitStatusOf(outcome, platform::stopExitStatus());
+  return *record.exitStatus;
 }
 
 }  // namespace vortaboot::cli

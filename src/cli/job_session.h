@@ -49,8 +49,9 @@ class JobSession {
   operations::JobOutcome runJob(Verb job, const operations::JobEnvironment& environment, JobInput& input);
   int conclude(operations::JobRecord& record);
   int concludeError(operations::JobRecord& record);
+  int concludeCancelled(operations::JobRecord& record);
   int concludeInterrupted(operations::JobRecord& record);
-  int settle(operations::JobRecord& record, int status, const char* outcome);
+  int settle(operations::JobRecord& record, operations::JobOutcome outcome);
 
   const CommandLine& line_;
   platform::PortProvider& ports_;

@@ -26,7 +26,7 @@ Row rowOf(const operations::JobRecord& r) {
   std::snprintf(duration, sizeof duration, "%.1f с", r.durationSeconds);
   const std::string port = r.comNumber ? "COM" + std::to_string(*r.comNumber) : "-";
   const std::string done = r.total > 0 ? std::to_string(r.done) + "/" + std::to_string(r.total) : "-";
-  const std::string result = r.outcome + (r.exitStatus ? " (" + std::to_string(*r.exitStatus) + ")" : "");
+  const std::string result = operations::OutcomeWord(r) + (r.exitStatus ? " (" + std::to_string(*r.exitStatus) + ")" : "");
   const std::string file = r.fileName.empty() ? "-" : r.fileName + " " + r.fileSha256.substr(0, 12);
   Row row{r.time, r.job, port, deviceText(r), done, duration, result, file};
   // Whatever the journal holds, none of it may steer the terminal.

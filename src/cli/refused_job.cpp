@@ -1,5 +1,6 @@
 #include "cli/refused_job.h"
 
+#include "cli/exit_codes.h"
 #include "cli/job_session.h"
 #include "operations/journal.h"
 #include "platform/journal_file.h"
@@ -9,8 +10,8 @@
 
 namespace vortaboot::cli {
 
-int KeepRefusedJob(const CommandLine& line, const std::string& message, int status, std::ostream& out,
-                   std::ostream& err) {
+int KeepRefusedJob(const CommandLine& line, const std::string& message, operations::JobOutcome refusal,
+                   std::ostream& out, std::ostream& err) {
   operations::JobRecord record;
   record.time = platform::LocalTimeIso8601();
   record.programVersion = kVersion;
@@ -18,13 +19,13 @@ int KeepRefusedJob(const CommandLine& line, const std::string& message, int stat
   record.comNumber = line.port;
   record.portDevice = line.portDevice;
   record.fileName = platform::Utf8Of(line.file);
-  record.outcome = "error";  // nothing was sent to the device
+  record.outcome = refusal;  // nothing was sent to the device
   record.message = message;
-  record.exitStatus = status;
+  record.exitStatus = ExitStatusOf(refusal, 0);
   const std::string warning = operations::AppendToJournal(platform::JournalFile(), record);
   if (!warning.empty()) err << "Предупреждение: " << warning << '\n' << std::flush;
   if (line.json) out << operations::JournalLine(record) << std::flush;
-  return status;
+  return *record.exitStatus;
 }
 
 }  // namespace vortaboot::cli

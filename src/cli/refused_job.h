@@ -8,13 +8,14 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "operations/job_outcome.h"
 
 namespace vortaboot::cli {
 
-// Journals the refusal with `message` and `status`, prints the record when
-// the command line asked for JSON, and returns `status`. The message itself
-// is the caller's to show.
-int KeepRefusedJob(const CommandLine& line, const std::string& message, int status, std::ostream& out,
-                   std::ostream& err);
+// Journals the refusal (Refused or NoFreePort) with `message`, prints the
+// record when the command line asked for JSON, and returns the refusal's exit
+// status. The message itself is the caller's to show.
+int KeepRefusedJob(const CommandLine& line, const std::string& message, operations::JobOutcome refusal,
+                   std::ostream& out, std::ostream& err);
 
 }  // namespace vortaboot::cli

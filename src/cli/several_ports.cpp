@@ -68,10 +68,10 @@ std::string folderProblem(const CommandLine& line, int port) {
 operations::JobRecord refusedRecord(const CommandLine& line, const JobInput& input, int port,
                                     platform::PortProvider& ports, const std::string& problem) {
   auto record = ParentRecord(line.verb, input, port, port > 0 ? ports.deviceName(port) : "");
-  record.outcome = "error";
+  record.outcome = operations::JobOutcome::Refused;
   record.message = problem.empty() ? "Работа на COM" + std::to_string(port) + " не начата: не готовы другие порты."
                                    : problem;
-  record.exitStatus = kUsage;
+  record.exitStatus = ExitStatusOf(record.outcome, 0);
   return record;
 }
 

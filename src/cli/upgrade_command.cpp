@@ -29,7 +29,8 @@ void printJson(std::ostream& out, const std::vector<operations::JobRecord>& step
                const std::string& saved) {
   nlohmann::json summary{{"job", "upgrade"},
                          {"exit_status", status},
-                         {"outcome", status == kSuccess ? "completed" : "failed"},
+                         {"outcome", operations::OutcomeName(status == kSuccess ? operations::JobOutcome::Completed
+                                                                                : operations::JobOutcome::Failed)},
                          {"settings_file", saved},
                          {"steps", nlohmann::json::array()}};
   for (const auto& step : steps) summary["steps"].push_back(operations::ToJson(step));

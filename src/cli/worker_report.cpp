@@ -126,14 +126,14 @@ operations::JobRecord RecordOfLostWorker(const WorkerReport& report, const Comma
   record.exitStatus = report.status;
   const std::string com = "COM" + std::to_string(report.port);
   if (!report.startProblem.empty()) {
-    record.outcome = "error";
+    record.outcome = operations::JobOutcome::Refused;
     record.message = "Работа на " + com + " не началась: не удалось запустить её процесс: " + report.startProblem + ".";
   } else if (report.status == kUsage && !report.firstError.empty()) {
     // Refused before its port was opened: the device was not touched.
-    record.outcome = "error";
+    record.outcome = operations::JobOutcome::Refused;
     record.message = report.firstError;
   } else {
-    record.outcome = "failed";
+    record.outcome = operations::JobOutcome::Failed;
     record.message = "Работа на " + com + " оборвалась (код " + std::to_string(report.status) + ")" +
                      (report.firstError.empty() ? "" : ": " + report.firstError) + ", не сообщив итога. " +
                      aftermath(jobOf(report, line), report.port);

@@ -9,6 +9,7 @@
 
 #include "link/qv_rs232.h"
 #include "operations/job_host.h"
+#include "operations/job_outcome.h"
 #include "platform/clock.h"
 
 namespace vortaboot::operations {
@@ -22,15 +23,6 @@ struct JobEnvironment {
 // Whether a job may go on with the device that answered with this type and
 // version: the message to show when not, else nullptr.
 using DeviceCheck = std::function<const char*(std::uint8_t type, std::uint16_t version)>;
-
-// How a job ended, for callers that report it (the command line). Errors
-// a job does not catch leave it as exceptions instead.
-enum class JobOutcome {
-  Completed,  // the closing message was shown
-  Failed,     // an error box was shown
-  Cancelled,  // by the user, silently
-  NoFile,     // the file dialog was closed without a file
-};
 
 class JobFrame {
  public:

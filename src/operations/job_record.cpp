@@ -80,6 +80,10 @@ std::string nameAt(const json& object, const std::string& key) {
 
 }  // namespace
 
+std::string OutcomeWord(const JobRecord& record) {
+  return record.outcome == JobOutcome::Unknown ? record.unknownOutcome : OutcomeName(record.outcome);
+}
+
 json ToJson(const JobRecord& r) {
   json port = json::object();
   port["com"] = orNull(r.comNumber);
@@ -100,13 +104,15 @@ json ToJson(const JobRecord& r) {
       {"file", file},
       {"progress", {{"unit", Utf8WithEscapes(r.unit)}, {"done", r.done}, {"total", r.total}}},
       {"duration_s", r.durationSeconds},
-      {"outcome", Utf8WithEscapes(r.outcome)},
+      {"outcome", Utf8WithEscapes(OutcomeWord(r))},
       {"message", Utf8WithEscapes(r.message)},
       {"exit_status", orNull(r.exitStatus)},
+      {"schema", kJobRecordSchema},
   };
 }
 
 JobRecord JobRecordFromJson(const json& j) {
+  const std::string outcome = valueAt<std::string>(j, "outcome");
   const json& port = member(j, "port");
   const json& device = member(j, "device");
   const json& file = member(j, "file");
@@ -129,7 +135,8 @@ JobRecord JobRecordFromJson(const json& j) {
       .done = valueAt<long>(progress, "done"),
       .total = valueAt<long>(progress, "total"),
       .durationSeconds = valueAt<double>(j, "duration_s"),
-      .outcome = valueAt<std::string>(j, "outcome"),
+      .outcome = ParseOutcome(outcome),
+      .unknownOutcome = ParseOutcome(outcome) == JobOutcome::Unknown ? outcome : "",
       .message = valueAt<std::string>(j, "message"),
       .exitStatus = optionalAt<int>(j, "exit_status"),
   };

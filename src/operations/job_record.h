@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "operations/job_outcome.h"
+
 namespace vortaboot::operations {
 
 struct JobRecord {
@@ -27,12 +29,19 @@ struct JobRecord {
   long done = 0;
   long total = 0;
   double durationSeconds = 0;
-  // "completed", "failed", "cancelled", "no-file", "interrupted", "wait-expired", or "error": refused
-  // before anything was sent to the device.
-  std::string outcome;
+  JobOutcome outcome = JobOutcome::Unknown;
+  std::string unknownOutcome;  // the word read back when it names no outcome known here, kept as it was
   std::string message;         // the closing or error message shown
   std::optional<int> exitStatus;  // the command line's; absent for the window
 };
+
+// The version of the record's layout, written in each as "schema"; records
+// written before it was, without one, read the same.
+constexpr int kJobRecordSchema = 1;
+
+// The outcome's word as the journal keeps it: a word read back that this
+// version does not know stays what it was.
+std::string OutcomeWord(const JobRecord& record);
 
 // Text that is not valid UTF-8 is written with its stray bytes as \xHH;
 // a file name or port device that is not keeps its exact bytes beside it,

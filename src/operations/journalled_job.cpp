@@ -7,24 +7,14 @@
 
 namespace vortaboot::operations {
 
-const char* OutcomeName(JobOutcome outcome) {
-  switch (outcome) {
-    case JobOutcome::Completed: return "completed";
-    case JobOutcome::Failed: return "failed";
-    case JobOutcome::Cancelled: return "cancelled";
-    case JobOutcome::NoFile: return "no-file";
-  }
-  return "";
-}
-
 namespace {
 
 // What a job's closing box says of its end: every job reports success in an
 // information box, and a failure, or a stop after work was done, in an
 // error box.
-const char* ClosingBoxOutcome(BoxKind kind, bool cancelSeen) {
-  if (kind == BoxKind::Information) return OutcomeName(JobOutcome::Completed);
-  return OutcomeName(cancelSeen ? JobOutcome::Cancelled : JobOutcome::Failed);
+JobOutcome ClosingBoxOutcome(BoxKind kind, bool cancelSeen) {
+  if (kind == BoxKind::Information) return JobOutcome::Completed;
+  return cancelSeen ? JobOutcome::Cancelled : JobOutcome::Failed;
 }
 
 }  // namespace
@@ -35,7 +25,7 @@ JobOutcome RunJournalled(const JobEnvironment& environment, JobRecord& record, c
   record.comNumber = environment.link.PortNumber;
   const std::uint32_t started = environment.clock.tickCount();
   bool kept = false;
-  const auto keep = [&](const char* outcome) {
+  const auto keep = [&](JobOutcome outcome) {
     if (kept) return;
     kept = true;
     record.outcome = outcome;
@@ -51,11 +41,11 @@ JobOutcome RunJournalled(const JobEnvironment& environment, JobRecord& record, c
   RecordingHost recorder(environment.host, record, beforeBox);
   try {
     const JobOutcome outcome = job({environment.link, recorder, environment.clock});
-    keep(OutcomeName(outcome));
+    keep(outcome);
     return outcome;
   } catch (const std::exception& error) {
     if (!kept) record.message = DefaultErrorText(error.what());
-    keep("failed");
+    keep(JobOutcome::Failed);
     throw;
   }
 }

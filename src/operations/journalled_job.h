@@ -29,7 +29,4 @@ struct JournalTarget {
 JobOutcome RunJournalled(const JobEnvironment& environment, JobRecord& record, const JournalTarget& target,
                          const std::function<JobOutcome(const JobEnvironment&)>& job);
 
-// The journal's word for each outcome.
-const char* OutcomeName(JobOutcome outcome);
-
 }  // namespace vortaboot::operations

@@ -242,16 +242,16 @@ TEST_F(WindowJob, EveryJobLeavesOneRecordInTheJournal) {
   ASSERT_EQ(journal.records.size(), 3u);
   const auto& read = journal.records[0];
   EXPECT_EQ(read.job, "read-settings");
-  EXPECT_EQ(read.outcome, "completed");
+  EXPECT_EQ(read.outcome, operations::JobOutcome::Completed);
   EXPECT_EQ(read.message, "Настройки сохранены в файл " + (rig.binFolder() / "2024_12_04_09_05.pset").string());
   EXPECT_EQ(read.deviceVersion, device.device.setup.identity.deviceVersion);
   EXPECT_EQ(read.done, 127);
   EXPECT_EQ(read.fileSize, 4066u);
   EXPECT_EQ(read.exitStatus, std::nullopt) << "the window has no exit status";
   EXPECT_EQ(journal.records[1].job, "load-firmware");
-  EXPECT_EQ(journal.records[1].outcome, "no-file");
+  EXPECT_EQ(journal.records[1].outcome, operations::JobOutcome::NoFile);
   EXPECT_EQ(journal.records[2].job, "write-settings");
-  EXPECT_EQ(journal.records[2].outcome, "failed");
+  EXPECT_EQ(journal.records[2].outcome, operations::JobOutcome::Failed);
   EXPECT_EQ(journal.records[2].message.rfind("Не удалось прочитать файл настроек", 0), 0u) << journal.records[2].message;
 }
 
@@ -327,12 +327,12 @@ TEST_F(WindowJob, TheRecordIsKeptBeforeTheClosingBox) {
 
   const struct {
     const char* job;
-    const char* outcome;
+    operations::JobOutcome outcome;
     std::string message;
   } expected[] = {
-      {"read-settings", "completed", "Настройки сохранены в файл " + (rig.binFolder() / "2024_12_04_09_05.pset").string()},
-      {"write-settings", "failed", "Не удалось прочитать файл настроек"},
-      {"load-firmware", "cancelled", "Прошивка загружена не полностью"},
+      {"read-settings", operations::JobOutcome::Completed, "Настройки сохранены в файл " + (rig.binFolder() / "2024_12_04_09_05.pset").string()},
+      {"write-settings", operations::JobOutcome::Failed, "Не удалось прочитать файл настроек"},
+      {"load-firmware", operations::JobOutcome::Cancelled, "Прошивка загружена не полностью"},
   };
   ASSERT_EQ(atBox.size(), std::size(expected));
   for (std::size_t i = 0; i < atBox.size(); ++i) {

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
@@ -276,7 +278,7 @@ TEST_F(CliAgainstSim, RefusedJobsLeaveTheirRecordAndJsonWhenAsked) {
       ASSERT_EQ(kept.records.size(), ++records) << "journalled";
       const operations::JobRecord& record = kept.records.back();
       EXPECT_EQ(record.job, c.job);
-      EXPECT_EQ(record.outcome, "error") << "refused before anything reached the device";
+      EXPECT_EQ(operations::OutcomeWord(record), "error") << "refused before anything reached the device";
       EXPECT_EQ(record.message.rfind(c.message, 0), 0u) << record.message;
       const std::string told = (c.status == 2 ? "vortaboot-cli: " : "") + record.message + "\n";
       EXPECT_NE(run.errors.find(told), std::string::npos) << run.errors;
@@ -296,6 +298,76 @@ TEST_F(CliAgainstSim, RefusedJobsLeaveTheirRecordAndJsonWhenAsked) {
       const auto printed = operations::JobRecordFromJson(nlohmann::json::parse(run.output));
       EXPECT_EQ(operations::JournalLine(printed), operations::JournalLine(record)) << "the record journalled";
     }
+  }
+}
+
+// check_json_schema.py's exit status for `file` against the journal record's schema.
+int schemaCheck(const std::filesystem::path& file) {
+  const std::string source = VORTABOOT_SOURCE_DIR;
+  const auto check = RunToEnd(VORTABOOT_PYTHON, {source + "/tests/support/check_json_schema.py",
+                                                 source + "/docs/schemas/journal-record.schema.json", file.string()});
+  if (check.status != 0) std::cerr << check.errors;
+  return check.status.value_or(-1);
+}
+
+// Every record jobs leave, whatever their end, as journalled, as printed
+// with --json and as `journal --json` gives them back, is what the
+// journal's schema describes; and a record that is not fails the check.
+TEST_F(CliAgainstSim, JournalRecordsMatchTheirSchema) {
+  const auto out = (folder / "out").string();
+  const auto oddRom = folder / "fw\xff.rom";  // a name that is not UTF-8 is kept in hex
+  std::filesystem::copy_file(makeRom(2), oddRom);
+  startSim();
+  EXPECT_EQ(cli({"read-settings", "--dir", out, "--wait", "20"}).status, 0);
+  const auto load = cli({"load-firmware", oddRom.string(), "--wait", "20", "--json"});
+  EXPECT_EQ(load.status, 0) << load.errors;
+  EXPECT_EQ(cli({"write-settings", (folder / "none.pset").string()}).status, 2);
+  stopSim();
+  EXPECT_EQ(cli({"read-settings"}).status, 1) << "no free port";
+  startSim({"--answer-after", "1000000"});
+  EXPECT_EQ(cli({"read-settings", "--dir", out, "--wait", "1"}).status, 3);
+  ChildProcess stopped(kCli, {"read-settings", "--dir", out}, environment());
+  ASSERT_TRUE(stopped.waitForError("Переподключите питание МК", 5s)) << stopped.errors();
+  stopped.signal(SIGINT);
+  EXPECT_EQ(stopped.wait(5s), 130);
+  stopSim();
+
+  const auto journal = folder / "state" / "vortaboot" / "journal.jsonl";
+  std::vector<std::string> words;
+  for (const auto& record : operations::ReadJournal(journal, 100).records) words.push_back(operations::OutcomeWord(record));
+  EXPECT_EQ(words, (std::vector<std::string>{"completed", "completed", "error", "error", "wait-expired", "interrupted"}));
+  EXPECT_EQ(schemaCheck(journal), 0) << "as journalled";
+  const auto printed = folder / "printed.json";
+  testing::WriteFileText(printed, load.output);
+  EXPECT_EQ(schemaCheck(printed), 0) << "as printed by the job";
+  EXPECT_TRUE(nlohmann::json::parse(load.output).contains("file")) << load.output;
+  EXPECT_TRUE(nlohmann::json::parse(load.output)["file"].contains("name_hex")) << load.output;
+
+  const auto listed = cli({"journal", "--json"});
+  ASSERT_EQ(listed.status, 0);
+  const auto records = nlohmann::json::parse(listed.output);
+  ASSERT_EQ(records.size(), words.size());
+  std::string lines;
+  for (const auto& record : records) lines += record.dump() + "\n";
+  testing::WriteFileText(folder / "listed.jsonl", lines);
+  EXPECT_EQ(schemaCheck(folder / "listed.jsonl"), 0) << "as `journal --json` gives them back";
+
+  const auto sound = records.front();
+  const std::vector<std::pair<const char*, std::function<void(nlohmann::json&)>>> spoilt{
+      {"an outcome no version writes", [](nlohmann::json& r) { r["outcome"] = "succeeded"; }},
+      {"no exit status", [](nlohmann::json& r) { r.erase("exit_status"); }},
+      {"no schema", [](nlohmann::json& r) { r.erase("schema"); }},
+      {"a later schema", [](nlohmann::json& r) { r["schema"] = 2; }},
+      {"a COM number as text", [](nlohmann::json& r) { r["port"]["com"] = "1"; }},
+      {"no file name", [](nlohmann::json& r) { r["file"].erase("name"); }},
+      {"hex that is no hex", [](nlohmann::json& r) { r["file"]["name_hex"] = "6x"; }},
+      {"a field unknown here", [](nlohmann::json& r) { r["result"] = "ok"; }},
+  };
+  for (const auto& [what, spoil] : spoilt) {
+    auto record = sound;
+    spoil(record);
+    testing::WriteFileText(folder / "spoilt.json", record.dump());
+    EXPECT_EQ(schemaCheck(folder / "spoilt.json"), 1) << what;
   }
 }
 

@@ -35,7 +35,7 @@ operations::JobRecord hostileRecord() {
   record.comNumber = 1;
   record.fileName = "\x1b]0;owned\x07\x1b[2Jfw\xff.rom";
   record.fileSha256 = "abcdef0123456789";
-  record.outcome = "completed\x1b[31m";
+  record.unknownOutcome = "completed\x1b[31m";  // a word no version writes
   record.message = "ok";
   return record;
 }
@@ -107,7 +107,8 @@ TEST(JournalCommand, ControlCharactersAreShownEscapedAndTheJsonKeepsThem) {
   const auto back = operations::JobRecordFromJson(records[0]);
   EXPECT_EQ(back.fileName, hostileRecord().fileName);
   EXPECT_EQ(back.job, hostileRecord().job);
-  EXPECT_EQ(back.outcome, hostileRecord().outcome);
+  EXPECT_EQ(back.outcome, operations::JobOutcome::Unknown);
+  EXPECT_EQ(back.unknownOutcome, hostileRecord().unknownOutcome);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(WorkerReport, TheRecordOfALostWorkerWarnsOfWhatItMayHaveLeft) {
     EXPECT_EQ(record.job, test.job) << test.given[0] << " step " << test.step;
     EXPECT_NE(record.message.find("Работа на COM2 оборвалась (код 137)"), std::string::npos) << record.message;
     EXPECT_NE(record.message.find(test.warning), std::string::npos) << record.message;
-    EXPECT_EQ(record.outcome, "failed");
+    EXPECT_EQ(record.outcome, operations::JobOutcome::Failed);
     EXPECT_EQ(record.exitStatus, 137);
     EXPECT_EQ(record.comNumber, 2);
     EXPECT_EQ(record.portDevice, "/dev/ttyUSB1");
@@ -103,14 +103,14 @@ TEST(WorkerReport, AWorkerRefusedBeforeItsPortOpenedIsRecordedWithItsOwnWords) {
   const auto refused = reportOf({"vortaboot-cli: COM2 недоступен; доступные порты: нет", "Подробнее: vortaboot-cli --help"}, 2);
   const auto record = RecordOfLostWorker(refused, ParseCommandLine({"read-settings", "--port", "1,2"}), {});
   EXPECT_EQ(record.message, "COM2 недоступен; доступные порты: нет");
-  EXPECT_EQ(record.outcome, "error");
+  EXPECT_EQ(record.outcome, operations::JobOutcome::Refused);
   EXPECT_EQ(record.exitStatus, 2);
 
   WorkerReport unstarted = reportOf({}, 1);
   unstarted.startProblem = "No such file or directory";
   const auto never = RecordOfLostWorker(unstarted, ParseCommandLine({"read-settings", "--port", "1,2"}), {});
   EXPECT_NE(never.message.find("не удалось запустить её процесс: No such file or directory"), std::string::npos);
-  EXPECT_EQ(never.outcome, "error");
+  EXPECT_EQ(never.outcome, operations::JobOutcome::Refused);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ JobRecord sample(int n) {
                    .done = n,
                    .total = 3,
                    .durationSeconds = 4.25,
-                   .outcome = "completed",
+                   .outcome = JobOutcome::Completed,
+                   .unknownOutcome = "",
                    .message = "Загрузка окончена.",
                    .exitStatus = 0};
 }
@@ -100,6 +101,18 @@ TEST(Journal, NamesThatAreNotUtf8AreKeptReadableAndExact) {
   auto badHex = plain;
   badHex["file"]["name_hex"] = "6x";
   EXPECT_EQ(JobRecordFromJson(badHex).fileName, "new.rom") << "hex that is no hex is passed over";
+}
+
+// Each record says its layout's version; one written before records did,
+// without it, reads the same as one with it.
+TEST(Journal, RecordsCarryTheirSchemaAndOlderOnesWithoutItStillRead) {
+  auto json = nlohmann::json::parse(JournalLine(sample(2)));
+  EXPECT_EQ(json["schema"], 1);
+  json.erase("schema");
+  const JobRecord older = JobRecordFromJson(json);
+  expectSame(older, sample(2));
+  EXPECT_EQ(older.outcome, JobOutcome::Completed);
+  EXPECT_EQ(ToJson(older)["schema"], 1) << "given back in this version's layout";
 }
 
 // A record never glues onto a line a failed write left without its end:

@@ -100,6 +100,7 @@ documents_present() {
     bash -n "$root/usr/share/bash-completion/completions/vortaboot-cli"
 }
 check "licence, udev example, changelog, bash completion" documents_present
+check "the journal record's JSON Schema" python3 -m json.tool "$root/usr/share/doc/vortaboot/docs/schemas/journal-record.schema.json" /dev/null
 
 echo "package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -23,6 +23,7 @@ folder="$work/vortaboot-$version-win64"
 for file in vortaboot.exe vortaboot-cli.exe README.md CHANGELOG.md LICENSE.txt; do
   expect "zip holds $file" test -s "$folder/$file"
 done
+expect "zip holds the journal record's JSON Schema" python3 -m json.tool "$folder/docs/schemas/journal-record.schema.json" /dev/null
 expect "nothing outside its folder" test "$(ls "$work" | grep -cv '^wine$')" -eq 1
 version_printed() { [ "$(wine "$folder/vortaboot-cli.exe" --version 2>/dev/null | tr -d '\r')" = "vortaboot-cli $version" ]; }
 expect "vortaboot-cli.exe --version" version_printed
