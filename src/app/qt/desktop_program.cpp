@@ -39,15 +39,15 @@ namespace vortaboot::app {
 
 // The handlers go in before the window shows, so that a signal arriving
 // while it starts is kept for the first check rather than killing it. The
-// signals wake the event loop through their pipe: an idle window wakes for
-// nothing else.
+// signals wake the event loop through their pipe, which keeps a signal that
+// came before the loop runs: closing before then would leave the loop
+// running with no window. An idle window wakes for nothing else.
 bool DesktopProgram::Show() {
   platform::catchStopSignals();
   if (!form_.ShowAsOnlyInstance()) return false;
   QObject::connect(&stopSignalCheck_, &QTimer::timeout, [this] { closeOnStopSignal(); });
   stopSignalWake_ = std::make_unique<QSocketNotifier>(platform::StopSignalDescriptor(), QSocketNotifier::Read);
   QObject::connect(stopSignalWake_.get(), &QSocketNotifier::activated, [this] { onStopSignal(); });
-  if (platform::stopRequested()) onStopSignal();
   return true;
 }
 
