@@ -133,6 +133,7 @@ std::optional<DeviceIdentity> StationSlot::waitForDevice(int port) {
       return std::nullopt;
     }
     if (presence.kind == Presence::Kind::Answered) return presence.device;
+    if (stopping()) break;
     if (!told) {
       told = true;
       missingProblem_.clear();
