@@ -44,6 +44,16 @@ bool tellsProgress(const std::string& line) {
          !line.starts_with("Переподключите") && !line.starts_with("Предупреждение: ");
 }
 
+// "Загрузка прошивки... 40% страница 2/5 1,4 КБ/с осталось 0:03" shown as
+// "40% страница 2/5 1,4 КБ/с осталось 0:03": the figures fit a row, and
+// the phase was shown as it began.
+std::string progressDetail(const std::string& line) {
+  const auto percent = line.find("% ");
+  if (percent == std::string::npos) return line;
+  const auto space = line.find_last_of(' ', percent);
+  return line.substr(space == std::string::npos ? 0 : space + 1);
+}
+
 std::string recordJson(const operations::JobRecord& record) {
   std::string line = operations::JournalLine(record);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -204,7 +214,7 @@ void StationSlot::pump(platform::WorkerProcess& worker, WorkerReport& report) {
     }
     report.takeErrorLine(piece->text);
     if (!tellsProgress(piece->text)) continue;
-    board_.report(index_, SlotEvent(SlotEventKind::Progress), [&](SlotRow& row) { row.detail = piece->text; });
+    board_.report(index_, SlotEvent(SlotEventKind::Progress), [&](SlotRow& row) { row.detail = progressDetail(piece->text); });
   }
   {
     std::lock_guard hold(workerLock_);

@@ -8,7 +8,7 @@ namespace vortaboot::cli {
 namespace {
 
 constexpr std::size_t kNameWidth = 10;
-constexpr std::size_t kStateWidth = 46;
+constexpr std::size_t kStateWidth = 52;
 constexpr std::size_t kDeviceWidth = 13;
 constexpr std::size_t kCountWidth = 8;
 
