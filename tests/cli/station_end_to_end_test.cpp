@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <fstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
@@ -134,6 +135,53 @@ TEST_F(Station, AnAdapterPulledOutComesBackAsTheSameSlot) {
   run->signal(SIGINT);
   ASSERT_EQ(run->wait(15s), 1) << run->errors();
   EXPECT_NE(run->output().find("COM1       1        1 "), std::string::npos) << run->output();
+}
+
+// The station's workers, by the port each was given. Each slot's thread
+// starts its own, so every thread's children are looked at.
+std::map<int, int> workersOf(int station) {
+  std::map<int, int> workers;
+  std::vector<int> pids;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(station) + "/task")) {
+    std::ifstream children(task.path() / "children");
+    for (int pid = 0; children >> pid;) pids.push_back(pid);
+  }
+  for (int pid : pids) {
+    std::ifstream command("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::vector<std::string> words;
+    for (std::string word; std::getline(command, word, '\0');) words.push_back(word);
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+      if (words[i] == "--port") workers[std::stoi(words[i + 1])] = pid;
+    }
+  }
+  return workers;
+}
+
+// A worker killed halfway: its slot shows the job failed, the station
+// journals what the worker could not, and the other slot goes on.
+TEST_F(Station, AWorkerThatDiesStaysOnItsRow) {
+  const auto rom = makeRom(6);
+  startSim(1);
+  startSim(2);
+  auto run = station({"load-firmware", rom, "--port", "1,2"});
+  for (const char* working : {"[COM1] работает", "[COM2] работает"}) {
+    if (!countSeen(working)) ASSERT_TRUE(waitForLine(*run, working)) << seenText();
+  }
+  std::this_thread::sleep_for(1s);
+  const auto workers = workersOf(run->pid());
+  ASSERT_TRUE(workers.count(1)) << seenText();
+  ::kill(workers.at(1), SIGKILL);
+  ASSERT_TRUE(waitForLine(*run, "[COM1] ошибка")) << seenText() << run->errors();
+  EXPECT_NE(seen.back().find("оборвалась"), std::string::npos) << seen.back();
+  ASSERT_TRUE(waitForLine(*run, "[COM2] готово")) << seenText() << run->errors();
+  run->signal(SIGINT);
+  ASSERT_EQ(run->wait(15s), 1) << run->errors();
+  const auto records = journalRecords();
+  ASSERT_EQ(records.size(), 2u);
+  const auto lost = std::find_if(records.begin(), records.end(), [](const auto& r) { return r["port"]["com"] == 1; });
+  ASSERT_NE(lost, records.end());
+  EXPECT_EQ((*lost)["outcome"], "failed");
+  EXPECT_EQ((*lost)["exit_status"], 128 + SIGKILL);
 }
 
 // The first stop while two slots work and one waits: both jobs end as they
