@@ -37,11 +37,22 @@ void StationBoard::show(const SlotRow& row, const SlotEvent& event) {
 // The heading and every row, over the ones drawn before.
 void StationBoard::drawTable() {
   std::string text;
-  if (tableDrawn_) text += "\033[" + std::to_string(rows_.size() + 1) + "A";
+  if (tableDrawn_) text += "\033[" + std::to_string(rows_.size() + 2) + "A";
   text += "\r\033[K" + TableHeading(columns_) + "\n";
   for (const auto& row : rows_) text += "\r\033[K" + TableRow(row, columns_) + "\n";
+  text += "\r\033[K" + notice_ + "\n";
   out_ << text << std::flush;
   tableDrawn_ = true;
+}
+
+void StationBoard::notify(const std::string& text, std::ostream& err) {
+  std::lock_guard hold(lock_);
+  if (view_ != StationView::Table) {
+    err << text << '\n' << std::flush;
+    return;
+  }
+  notice_ = text;
+  drawTable();
 }
 
 std::vector<SlotRow> StationBoard::finish() {

@@ -21,6 +21,10 @@ class StationBoard {
   // Changes row `slot` with `change`, then shows `event`.
   void report(std::size_t slot, const SlotEvent& event, const std::function<void(SlotRow&)>& change = {});
 
+  // A notice for the operator: under the table, which a line on another
+  // stream would push out of place, or on `err`.
+  void notify(const std::string& text, std::ostream& err);
+
   // The table as it stands, then the totals; the rows as they ended.
   std::vector<SlotRow> finish();
 
@@ -34,6 +38,7 @@ class StationBoard {
   int columns_;
   std::ostream& out_;
   bool tableDrawn_ = false;
+  std::string notice_;
 };
 
 }  // namespace vortaboot::cli

@@ -85,7 +85,7 @@ int columnsFor(StationView view) {
 // Until every slot ended: the first stop ends them as their jobs end; the
 // second goes on to every job under way, which stops at its next safe point.
 void watchStops(std::vector<std::unique_ptr<StationSlot>>& slots, const std::atomic<std::size_t>& ended,
-                std::ostream& err) {
+                StationBoard& board, std::ostream& err) {
   bool firstTold = false;
   bool secondPassed = false;
   while (ended < slots.size()) {
@@ -93,12 +93,13 @@ void watchStops(std::vector<std::unique_ptr<StationSlot>>& slots, const std::ato
     const int stops = platform::stopCount();
     if (stops >= 1 && !firstTold) {
       firstTold = true;
-      err << "Остановка: начатые работы будут доделаны, новые не начнутся; повторное прерывание "
-             "остановит их сразу.\n"
-          << std::flush;
+      board.notify("Остановка: начатые работы будут доделаны, новые не начнутся; повторное прерывание "
+                   "остановит их сразу.",
+                   err);
     }
     if (stops >= 2 && !secondPassed) {
       secondPassed = true;
+      board.notify("Остановка: работы останавливаются сразу.", err);
       for (auto& slot : slots) slot->passStop(platform::stopKind(1));
     }
   }
@@ -143,7 +144,7 @@ int RunStation(const CommandLine& line, platform::PortProvider& ports, std::ostr
       ++ended;
     });
   }
-  watchStops(slots, ended, err);
+  watchStops(slots, ended, board, err);
   for (auto& thread : threads) thread.join();
   const auto finished = board.finish();
   const bool anyFailed = std::any_of(finished.begin(), finished.end(), [](const SlotRow& row) { return row.failed; });
