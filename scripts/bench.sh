@@ -170,8 +170,9 @@ station_bench() {
     sleep 0.5
     kill -0 "$station_pid" 2>/dev/null || break
   done
-  # /usr/bin/time ignores SIGINT; the station under it takes the stop.
-  kill -INT $(cat "/proc/$station_pid/task/$station_pid/children") 2>/dev/null || true
+  # The first stop: jobs under way finish, no new one starts. SIGTERM, as a
+  # script's background job ignores SIGINT, and /usr/bin/time ignores it too.
+  kill -TERM $(cat "/proc/$station_pid/task/$station_pid/children") 2>/dev/null || true
   wait "$station_pid" 2>/dev/null || true
   for pid in "${sim_pids[@]}"; do kill "$pid"; wait "$pid" 2>/dev/null || true; done
   sim_pids=()
@@ -210,7 +211,7 @@ station_idle() {
   local before; before=$(awk '{ print $14 + $15 }' "/proc/$station_pid/stat")
   sleep "$seconds"
   local after; after=$(awk '{ print $14 + $15 }' "/proc/$station_pid/stat")
-  kill -INT "$station_pid"
+  kill -TERM "$station_pid"
   wait "$station_pid" 2>/dev/null || true
   for pid in "${sim_pids[@]}"; do kill "$pid"; wait "$pid" 2>/dev/null || true; done
   sim_pids=()
