@@ -21,7 +21,7 @@ using Steady = std::chrono::steady_clock;
 constexpr std::uint32_t kPauseBetweenPollsMs = operations::JobFrame::kPauseBetweenPollsMs;
 // How often a missing port is looked for again.
 constexpr std::uint32_t kLookAgainMs = 1000;
-constexpr std::uint32_t kStopLookMs = 50;
+constexpr std::uint32_t kStopLookMs = 250;
 
 bool stopping() { return platform::stopCount() >= 1; }
 
