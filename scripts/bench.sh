@@ -5,12 +5,15 @@
 #
 #   ./scripts/bench.sh [PAGES]             (default 32 pages = 64 KiB of firmware)
 #   ./scripts/bench.sh --windows [PAGES]   vortaboot-cli.exe under Wine instead
+#   ./scripts/bench.sh --station           the production station case alone
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/wine.sh"
 root=$(repo_root)
 windows=
+station_only=
 if [ "${1:-}" = "--windows" ]; then windows=1; shift; fi
+if [ "${1:-}" = "--station" ]; then station_only=1; shift; fi
 pages=${1:-32}
 install_missing_packages
 install_missing_packages "$root/scripts/packages-bench.txt"
@@ -99,12 +102,14 @@ measure() {  # NAME, then the command line arguments
 setting="$(nproc) cores, $(uname -sr)"
 [ -z "$windows" ] || setting="$setting; vortaboot-cli.exe under $(wine --version), CPU includes the Wine server"
 echo "Against vortaboot-sim --pace 19200; $setting."
-echo
-echo "| job             | wall, s | wire, s | ratio  | CPU     | peak RSS, KiB |"
-echo "|-----------------|---------|---------|--------|---------|---------------|"
-measure read-settings read-settings --dir "$work/out"
-measure write-settings write-settings "$(ls "$work"/out/*.pset)"
-measure load-firmware load-firmware "$work/bench.rom"
+if [ -z "$station_only" ]; then
+  echo
+  echo "| job             | wall, s | wire, s | ratio  | CPU     | peak RSS, KiB |"
+  echo "|-----------------|---------|---------|--------|---------|---------------|"
+  measure read-settings read-settings --dir "$work/out"
+  measure write-settings write-settings "$(ls "$work"/out/*.pset)"
+  measure load-firmware load-firmware "$work/bench.rom"
+fi
 [ -z "$windows" ] || exit 0
 
 # The production line: COUNT paced devices loaded at once, one worker
@@ -132,8 +137,92 @@ many() {
   awk -v n="$count" -v ok="$ok" -v w="$wall" -v s="$slowest" -v l="$lone" -v u="$user" -v y="$sys" \
     'BEGIN { printf "%d devices at once: %d succeeded; slowest port %.2f s, lone load %.2f s, ratio %.3f; whole run %.2f s; CPU of the program %.1f %% of one core\n", n, ok, s, l, s / l, w, 100 * (u + y) / w }'
 }
-many 16
-many 32
+if [ -z "$station_only" ]; then
+  many 16
+  many 32
+fi
+
+# The production station: 32 slots, each with a paced device that is
+# served, taken off for 3 s and put back, three times. Every device's job
+# (its journal record's duration) against a lone load of the same image;
+# the CPU of the whole program (station and workers) over the run, and
+# while all 32 slots wait for devices that never answer.
+station_bench() {
+  local count=32 visits=3 station_pages=8 ports=""
+  "$bin/sim/vortaboot-sim" --make-rom "$work/station.rom" --pages "$station_pages" >/dev/null
+  start_sim station-lone
+  "${cli[@]}" load-firmware "$work/station.rom" --port 1 --wait 30 --json >"$work/station-lone.json" 2>/dev/null
+  stop_sim
+  local lone; lone=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["duration_s"])' \
+    "$work/station-lone.json")
+  local floor; floor=$(wire_floor "$work/station-lone.log")
+  for com in $(seq "$count"); do
+    "$bin/sim/vortaboot-sim" --pace 19200 --com "$com" --leave-after-job 3 >"$work/ssim$com.out" 2>&1 &
+    sim_pids+=($!)
+    ports+="${ports:+,}$com"
+  done
+  for com in $(seq "$count"); do
+    for _ in $(seq 100); do grep -q COM "$work/ssim$com.out" && break; sleep 0.05; done
+  done
+  local started; started=$(date +%s.%N)
+  /usr/bin/time -f '%e %U %S %M' -o "$work/station.time" \
+    "$bin/cli/vortaboot-cli" station load-firmware "$work/station.rom" --port "$ports" --json \
+    >"$work/station.json" 2>/dev/null &
+  local station_pid=$!
+  while [ "$(grep -c '"event":"passed"' "$work/station.json" || true)" -lt $((count * visits)) ]; do
+    sleep 0.5
+    kill -0 "$station_pid" 2>/dev/null || break
+  done
+  # The first stop: jobs under way finish, no new one starts. SIGTERM, as a
+  # script's background job ignores SIGINT, and /usr/bin/time ignores it too.
+  kill -TERM $(cat "/proc/$station_pid/task/$station_pid/children") 2>/dev/null || true
+  wait "$station_pid" 2>/dev/null || true
+  for pid in "${sim_pids[@]}"; do kill "$pid"; wait "$pid" 2>/dev/null || true; done
+  sim_pids=()
+  read -r wall user sys rss <"$work/station.time"
+  echo
+  python3 -c '
+import json, sys
+for line in open(sys.argv[1]):
+    event = json.loads(line)
+    if event["event"] in ("passed", "failed"):
+        print(event["event"], event["record"]["duration_s"], event["seconds"])' "$work/station.json" |
+    awk -v n="$count" -v l="$lone" -v f="$floor" -v w="$wall" -v u="$user" -v y="$sys" '
+      { served++; if ($1 == "passed") ok++; if ($2 > worst) worst = $2; job += $2; whole += $3 }
+      END {
+        printf "Station, %d slots x %d devices: %d served, %d passed; job (journal) mean %.2f s, worst %.2f s, lone %.2f s, worst ratio %.3f\n", n, served / n, served, ok, job / served, worst, l, worst / l
+        printf "  device time in the station (worker start to end) mean %.2f s; whole run %.1f s; CPU of the program %.1f %% of one core\n", whole / served, w, 100 * (u + y) / w
+        printf "  devices per hour per slot while serving back to back: %.0f; the wire'"'"'s limit (%.2f s a load): %.0f\n", 3600 / (whole / served), f, 3600 / f
+      }'
+  station_idle "$count"
+}
+
+# CPU of the station while every slot polls for a device that never comes.
+station_idle() {
+  local count=$1 ports="" seconds=20
+  for com in $(seq "$count"); do
+    "$bin/sim/vortaboot-sim" --pace 19200 --com "$com" --answer-after 1000000000 >"$work/isim$com.out" 2>&1 &
+    sim_pids+=($!)
+    ports+="${ports:+,}$com"
+  done
+  for com in $(seq "$count"); do
+    for _ in $(seq 100); do grep -q COM "$work/isim$com.out" && break; sleep 0.05; done
+  done
+  "$bin/cli/vortaboot-cli" station load-firmware "$work/station.rom" --port "$ports" >/dev/null 2>&1 &
+  local station_pid=$!
+  sleep 3  # past starting up
+  local before; before=$(awk '{ print $14 + $15 }' "/proc/$station_pid/stat")
+  sleep "$seconds"
+  local after; after=$(awk '{ print $14 + $15 }' "/proc/$station_pid/stat")
+  kill -TERM "$station_pid"
+  wait "$station_pid" 2>/dev/null || true
+  for pid in "${sim_pids[@]}"; do kill "$pid"; wait "$pid" 2>/dev/null || true; done
+  sim_pids=()
+  awk -v b="$before" -v a="$after" -v s="$seconds" -v hz="$(getconf CLK_TCK)" -v n="$count" \
+    'BEGIN { printf "  all %d slots waiting: CPU of the program %.2f %% of one core over %d s\n", n, 100 * (a - b) / hz / s, s }'
+}
+station_bench
+[ -z "$station_only" ] || exit 0
 
 # The window, offscreen, with the simulated device on COM1 (without a port
 # it would stop at the "no free port" box): from launch to shown, and its

@@ -30,6 +30,8 @@ const std::map<std::string, VerbRule>& verbRules() {
       {"upgrade", {Verb::Upgrade, true, {"--port", "--dir", "--wait", "--trace", "--line", "--json", "--quiet"}}},
       {"info", {Verb::Info, true, {}}},
       {"journal", {Verb::Journal, false, {"--last", "--json"}}},
+      {"station",
+       {Verb::Station, true, {"--port", "--station", "--dir", "--gone", "--line", "--verify", "--json"}}},
   };
   return rules;
 }
@@ -136,7 +138,7 @@ std::size_t parseCount(const std::string& text) {
   return count;
 }
 
-double parseSeconds(const std::string& text) {
+double parseSeconds(const std::string& text, const std::string& option = "--wait") {
   std::size_t used = 0;
   double seconds = -1;
   try {
@@ -144,7 +146,7 @@ double parseSeconds(const std::string& text) {
   } catch (const std::exception&) {
   }
   if (used != text.size() || !std::isfinite(seconds) || seconds <= 0) {
-    throw UsageError("--wait: ожидается положительное число секунд, а не \"" + text + "\"");
+    throw UsageError(option + ": ожидается положительное число секунд, а не \"" + text + "\"");
   }
   return seconds;
 }
@@ -172,6 +174,8 @@ void applyOption(CommandLine& line, const std::string& name, const std::string& 
   if (name == "--wait") line.waitSeconds = parseSeconds(value);
   if (name == "--line") line.portType = parseLine(value);
   if (name == "--last") line.last = parseCount(value);
+  if (name == "--gone") line.goneSeconds = parseSeconds(value, name);
+  if (name == "--station") line.stationFile = platform::PathFromUtf8(value);
 }
 
 void applyFlag(CommandLine& line, const std::string& name) {
@@ -186,6 +190,32 @@ void applyFlag(CommandLine& line, const std::string& name) {
   for (const auto& [other, otherRule] : verbRules()) known.insert(otherRule.options.begin(), otherRule.options.end());
   if (known.count(name)) throw UsageError("параметр " + name + " не подходит к команде " + verb);
   throw UsageError("неизвестный параметр " + name + DidYouMean(name, namesOf(rule.options)));
+}
+
+// station JOB [FILE]: the job each device gets, and its file when it takes
+// one; the ports are named, since a station never guesses where devices sit.
+void applyStationJob(CommandLine& line, const std::vector<std::string>& positional) {
+  static const std::set<std::string> jobs{"read-settings", "load-firmware", "write-settings", "upgrade"};
+  if (positional.empty() || !jobs.count(positional.front())) {
+    throw UsageError("station: ожидается работа read-settings, load-firmware, write-settings или upgrade" +
+                     (positional.empty() ? std::string() : ", а не \"" + positional.front() + "\""));
+  }
+  const VerbRule& job = verbRules().at(positional.front());
+  line.stationJob = job.verb;
+  line.verify = line.verify || job.verb == Verb::Upgrade;
+  const std::size_t expected = job.needsFile ? 2 : 1;
+  if (positional.size() != expected) {
+    throw UsageError(job.needsFile ? "station " + positional.front() + ": нужен ровно один файл"
+                                   : "лишний аргумент \"" + positional.back() + "\"");
+  }
+  if (job.needsFile) line.file = platform::PathFromUtf8(positional.back());
+  if (line.verify && job.verb != Verb::WriteSettings && job.verb != Verb::Upgrade) {
+    throw UsageError("--verify подходит только к write-settings и upgrade");
+  }
+  const bool portsNamed = line.allPorts || !line.ports.empty() || line.port || !line.portIdentities.empty();
+  if (line.stationFile.empty() == !portsNamed || !line.portDevice.empty()) {
+    throw UsageError("station: укажите порты --port (список, all) или файл стенда --station, одно из двух");
+  }
 }
 
 }  // namespace
@@ -231,6 +261,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     applyOption(line, name, *value);
   }
+  if (line.verb == Verb::Station) {
+    applyStationJob(line, positional);
+    return line;
+  }
   const std::size_t expected = rule->second.needsFile ? 1 : 0;
   if (positional.size() != expected) {
     throw UsageError(expected ? "команде " + arguments[0] + " нужен ровно один файл"
@@ -270,6 +304,8 @@ std::string HelpText() {
   vortaboot-cli upgrade FILE [--port P] [--dir DIR] [--wait SEC] [--line KIND] [--trace] [--json] [-q]
   vortaboot-cli info FILE
   vortaboot-cli journal [--last N] [--json]
+  vortaboot-cli station JOB FILE --port LIST|all | --station STATION.ini [--dir DIR] [--gone SEC] [--line KIND] [--verify] [--json]
+  vortaboot-cli station read-settings --port LIST|all | --station STATION.ini [--dir DIR] [--gone SEC] [--line KIND] [--json]
   vortaboot-cli --help | --version
 
 Команды:
@@ -286,6 +322,17 @@ std::string HelpText() {
                   Файл .pset остаётся; при сбое сказано, какой командой закончить.
   info            Показать содержимое файла прошивки (.rom) или настроек (.pset).
   journal         Журнал выполненных работ таблицей (последние N, по умолчанию 20).
+  station         Производственный стенд: на каждом порту (гнезде) по кругу ждать
+                  устройство (опрос Identify, без просьбы переподключить питание),
+                  выполнить над ним работу JOB (upgrade, load-firmware, read-settings,
+                  write-settings; со всеми проверками и журналом, настройки - в
+                  DIR/settings-ГНЕЗДО), дождаться, пока его снимут (не отвечает
+                  --gone секунд; оставшееся в загрузчике второй раз не обслуживается),
+                  и ждать следующее. Порты не ждут друг друга. На терминале - таблица,
+                  иначе строка на событие с именем гнезда; --json - событие JSON на
+                  строку. Первое Ctrl+C: начатые работы доделываются, новые не
+                  начинаются; второе: работы останавливаются сразу в безопасном месте.
+                  В конце - итоги по гнёздам и всего.
 
 Каждая команда работы с МК просит переподключить питание МК и ждёт ответа загрузчика.
 
@@ -307,6 +354,12 @@ std::string HelpText() {
   --json      вместо итогового сообщения вывести в стандартный вывод запись журнала (JSON).
   -q, --quiet без хода работы: только итог и ошибки.
   --last N    journal: сколько последних записей показать.
+  --station STATION.ini
+              station: гнёзда стенда по именам, в разделе [slots] строки
+              ИМЯ = usb:СЕРИЙНЫЙ-НОМЕР или ИМЯ = usb-path:USB-ПУТЬ; гнездо сохраняет
+              имя, даже когда его адаптер получил другой COM-номер.
+  --gone SEC  station: сколько секунд устройство не должно отвечать, чтобы считаться
+              снятым (по умолчанию 2).
   --          дальше только файлы, даже если имя начинается с "-".
 
 Линия: 19200 бод, 8 бит данных, без чётности, 2 стоповых бита, без управления потоком.
@@ -318,7 +371,8 @@ COM-номера: ссылки comN в папке $VORTABOOT_PORTS или ~/.con
   0    успех; итоговое сообщение выведено в стандартный вывод
   1    ошибка во время работы или порт не открылся (причина - в стандартном потоке
        ошибок), либо итоговое сообщение не удалось вывести; на нескольких портах -
-       хотя бы на одном порту работа не удалась
+       хотя бы на одном порту работа не удалась; station - хотя бы одно устройство
+       не обслужено (station, остановленный Ctrl+C без таких устройств, - 0)
   2    ошибка в командной строке или в файле (порт не открывался)
   3    загрузчик не ответил за время --wait
   130  прервано Ctrl+C (SIGINT); 129 - SIGHUP (разрыв сеанса), 143 - SIGTERM.

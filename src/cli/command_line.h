@@ -13,7 +13,7 @@
 
 namespace vortaboot::cli {
 
-enum class Verb { Help, Version, Ports, ReadSettings, LoadFirmware, WriteSettings, Upgrade, Info, Journal };
+enum class Verb { Help, Version, Ports, ReadSettings, LoadFirmware, WriteSettings, Upgrade, Info, Journal, Station };
 
 struct CommandLine {
   Verb verb = Verb::Help;
@@ -31,6 +31,9 @@ struct CommandLine {
   bool quiet = false;                     // -q, --quiet
   std::size_t last = 20;                  // journal --last N
   std::uint8_t portType = 2;              // --line: 2 rs485, 1 rs485-no-echo, 0 rs232
+  Verb stationJob = Verb::Help;           // station JOB: the job each device gets
+  std::filesystem::path stationFile;      // --station FILE: slot names for adapters
+  double goneSeconds = 2;                 // --gone SEC: silence that tells a device was taken off
 };
 
 class UsageError : public std::runtime_error {

@@ -29,10 +29,12 @@ JobInput firmwareInput(const CommandLine& line, std::ostream& err) {
   return {line.file, std::move(firmware.image), std::nullopt};
 }
 
+}  // namespace
+
 // Files and folders are refused before the port is opened, so nothing is
 // asked of the device, and nobody power-cycles it, for a file that could
 // never be used or saved.
-JobInput prepareInput(const CommandLine& line, std::ostream& err) {
+JobInput PrepareJobInput(const CommandLine& line, std::ostream& err) {
   try {
     switch (line.verb) {
       case Verb::ReadSettings:
@@ -53,6 +55,8 @@ JobInput prepareInput(const CommandLine& line, std::ostream& err) {
   }
 }
 
+namespace {
+
 // Told as any command-line error is, and kept as a failed job.
 int refuse(const CommandLine& line, const UsageError& error, std::ostream& out, std::ostream& err) {
   PrintUsageError(err, error.what());
@@ -69,7 +73,7 @@ int RunJobCommand(const CommandLine& asGiven, platform::PortProvider& ports, std
     if (!asGiven.portIdentities.empty()) {
       line = WithIdentitiesResolved(asGiven, platform::ListPorts(ports, link::TQV_RS::kPortCount));
     }
-    input = prepareInput(line, err);
+    input = PrepareJobInput(line, err);
   } catch (const UsageError& error) {
     return refuse(line, error, out, err);
   }

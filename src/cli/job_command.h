@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/command_line.h"
+#include "cli/job_session.h"
 #include "platform/serial_port.h"
 
 namespace vortaboot::cli {
@@ -13,5 +14,9 @@ namespace vortaboot::cli {
 // apart throws UsageError before anything is read or opened.
 int RunJobCommand(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
                   std::ostream& err);
+
+// The job's files, read and checked before any port is opened; throws
+// UsageError for one that could never be used or saved.
+JobInput PrepareJobInput(const CommandLine& line, std::ostream& err);
 
 }  // namespace vortaboot::cli

@@ -8,6 +8,7 @@
 #include "cli/job_command.h"
 #include "cli/journal_command.h"
 #include "cli/ports_command.h"
+#include "cli/station_command.h"
 #include "link/qv_rs_base.h"
 #include "platform/journal_file.h"
 #include "platform/terminal.h"
@@ -36,6 +37,8 @@ int run(const CommandLine& line) {
       line.json ? PrintPortsJson(ports, std::cout) : PrintPorts(ports, std::cout);
       return kSuccess;
     }
+    case Verb::Station:
+      return RunStation(line, *vortaboot::platform::makeSystemPortProvider(), std::cout, std::cerr);
     default:
       return RunJobCommand(line, *vortaboot::platform::makeSystemPortProvider(), std::cout, std::cerr);
   }

@@ -108,6 +108,19 @@ void IniDocument::Set(std::string_view section, std::string_view key,
   InsertLine(after + 1, std::move(entry));
 }
 
+std::vector<std::string> IniDocument::Keys(std::string_view section) const {
+  std::vector<std::string> keys;
+  const auto span = FindSection(section);
+  if (!span) return keys;
+  for (std::size_t i = span->header + 1; i < span->end; ++i) {
+    const auto key = KeyName(Meaning(i));
+    if (!key || key->empty()) continue;
+    const bool seen = std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return SameName(k, *key); });
+    if (!seen) keys.emplace_back(*key);
+  }
+  return keys;
+}
+
 std::string IniDocument::Text() const {
   std::string text;
   for (const Line& line : lines_) text += line.content + line.ending;

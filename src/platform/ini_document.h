@@ -27,6 +27,9 @@ class IniDocument {
 
   std::string Text() const;
 
+  // The section's key names in file order, each once (the first counts).
+  std::vector<std::string> Keys(std::string_view section) const;
+
  private:
   struct Line {
     std::string content;

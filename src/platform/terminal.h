@@ -12,6 +12,14 @@ bool StandardErrorIsTerminal();
 // The width of the terminal standard error goes to, in columns; 0 when unknown.
 int StandardErrorColumns();
 
+// True when standard output goes to a terminal that takes the cursor
+// movements a table redrawn in place needs (on Windows, a console that
+// accepts virtual-terminal processing).
+bool StandardOutputIsTerminal();
+
+// The width of the terminal standard output goes to, in columns; 0 when unknown.
+int StandardOutputColumns();
+
 // A standard stream the program was started without would be taken by the
 // next file or port opened, and messages meant for it would go there: each
 // closed one is held by a descriptor that refuses writes, so they fail.

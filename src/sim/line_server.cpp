@@ -22,7 +22,8 @@ LineServer::LineServer(platform::PseudoTerminal& terminal, BootDevice& device, L
       echo_(behaviour.echo),
       output_(behaviour.paceBaud),
       log_(log),
-      unplugAfter_(behaviour.unplugAfter) {
+      unplugAfter_(behaviour.unplugAfter),
+      visits_(behaviour.awayAfterJob) {
   if (behaviour.adapter) adapter_.emplace(*behaviour.adapter, std::chrono::steady_clock::now());
 }
 
@@ -55,6 +56,8 @@ void LineServer::receive(const Bytes& bytes, TimePoint now) {
 }
 
 void LineServer::answer(const Bytes& request, TimePoint now) {
+  const auto parsed = parseRequest(request);
+  if (parsed && !visits_.deviceTakes(parsed->code, now)) return;
   const Bytes reply = device_.handle(request);
   if (!reply.empty()) note("tx", reply, output_.enqueue(reply, now));
 }

@@ -13,6 +13,7 @@
 #include "sim/boot_device.h"
 #include "sim/frame_assembler.h"
 #include "sim/frame_log.h"
+#include "sim/jig_visits.h"
 #include "sim/paced_output.h"
 #include "platform/pseudo_terminal.h"
 
@@ -25,6 +26,8 @@ struct LineBehaviour {
   // After this many requests the cable is pulled, as the next one starts:
   // the replies to those before have reached the host.
   std::optional<std::uint32_t> unplugAfter;
+  // Set: each device served is taken off the jig for this long.
+  std::optional<std::chrono::steady_clock::duration> awayAfterJob;
 };
 
 class LineServer {
@@ -53,6 +56,7 @@ class LineServer {
   FrameAssembler assembler_;
   FrameLog* log_;
   std::optional<std::uint32_t> unplugAfter_;
+  JigVisits visits_;
   std::uint32_t requests_ = 0;  // received whole, answered or not
   bool unplugged_ = false;
 };

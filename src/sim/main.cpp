@@ -61,7 +61,12 @@ bool servePlugged(const SimOptions& options, BootDevice& device, FrameLog* log,
   PortRegistration registration(folder, options.comNumber, terminal.slaveName());
   std::cout << "vortaboot-sim: COM" << options.comNumber << " -> " << terminal.slaveName() << std::endl;
 
-  LineServer server(terminal, device, {options.echo, options.paceBaud, options.adapter, unplugAfter}, log);
+  std::optional<std::chrono::steady_clock::duration> away;
+  if (options.leaveAfterJobSeconds) {
+    away = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(*options.leaveAfterJobSeconds));
+  }
+  LineServer server(terminal, device, {options.echo, options.paceBaud, options.adapter, unplugAfter, away}, log);
   server.serveUntil(vortaboot::platform::stopRequested);
   return server.unplugged();
 }

@@ -63,6 +63,8 @@ const std::map<std::string, Setter>& valueOptions() {
          if (*o.unplugAfter == 0) throw OptionError("--unplug-after: число запросов от 1");
        }},
       {"--replug-after", [](SimOptions& o, const std::string& v) { o.replugAfterSeconds = parseSeconds("--replug-after", v); }},
+      {"--leave-after-job",
+       [](SimOptions& o, const std::string& v) { o.leaveAfterJobSeconds = parseSeconds("--leave-after-job", v); }},
       {"--answer-after", [](SimOptions& o, const std::string& v) {
          o.device.silentPolls = parseNumber("--answer-after", v, UINT32_MAX);
        }},

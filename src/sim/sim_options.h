@@ -33,6 +33,7 @@ struct SimOptions {
   std::optional<AdapterSetting> adapter;       // --adapter-latency, --adapter-buffer
   std::optional<std::uint32_t> unplugAfter;    // requests, then the cable is pulled
   std::optional<double> replugAfterSeconds;    // and plugged in again
+  std::optional<double> leaveAfterJobSeconds;  // each device served is taken off for so long
   DeviceSetup device;
   std::string settingsFile;
   std::string programFile;

@@ -55,6 +55,8 @@ TEST(SimOptions, AdapterModelAndCablePulling) {
   EXPECT_EQ(latency.adapter->bufferSize, 62u) << "an FTDI chip's";
   EXPECT_EQ(latency.unplugAfter, 12u);
   EXPECT_EQ(latency.replugAfterSeconds, 0.5);
+  EXPECT_FALSE(latency.leaveAfterJobSeconds) << "a device stays on its jig unless asked";
+  EXPECT_EQ(parseSimOptions({"--leave-after-job=1.5"}).leaveAfterJobSeconds, 1.5);
   const SimOptions buffer = parseSimOptions({"--adapter-buffer=8"});
   ASSERT_TRUE(buffer.adapter);
   EXPECT_EQ(buffer.adapter->latency, std::chrono::milliseconds(16)) << "the chip's default timer";

@@ -219,6 +219,43 @@ programmed=$(($(stat -c %s "$tmp/program.bin" 2>/dev/null || echo 0) / (4 + 2048
 [ "$programmed" -ge 4 ] && [ "$programmed" -lt "$pages" ] ||
   fail "after Ctrl+C the device holds $programmed of $pages pages"
 
+# The production station on two ports: each device served once, the one
+# left in its boot loader never again; plain lines, as output to a file
+# gets; Ctrl+C while both wait for the next device ends it with the totals.
+start_second_sim --answer-after 3 || exit 1
+start_sim --leave-after-job 30 || exit 1
+mkdir -p "$tmp/station"
+wine "$cli_exe" station read-settings --port "$com,6" --dir "$tmp/station" --gone 1 \
+  >"$tmp/station.out" 2>"$tmp/station.err" &
+cli_pid=$!
+for i in $(seq 600); do
+  grep -q "\[COM$com\] устройство снято" "$tmp/station.out" && grep -q "\[COM6\] готово" "$tmp/station.out" && break
+  sleep 0.1
+done
+sleep 3
+kill -INT "$cli_pid"
+for i in $(seq 200); do
+  kill -0 "$cli_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$cli_pid" 2>/dev/null; then
+  fail "station: still running 20 s after Ctrl+C"
+  kill -KILL "$cli_pid"
+fi
+wait "$cli_pid"
+expect_status 0 $? "station after Ctrl+C"
+sed -i 's/\r$//' "$tmp/station.out" "$tmp/station.err"
+for port in "COM$com" COM6; do
+  expect_in "[$port] готово" "$tmp/station.out" "station: $port served"
+  expect_in "[$port] остановлен" "$tmp/station.out" "station: $port stopped"
+  [ "$(ls "$tmp/station/settings-$port" 2>/dev/null | wc -l)" = 1 ] || fail "station: not one settings file from $port"
+done
+[ "$(grep -c "^\[COM6\] работает" "$tmp/station.out")" = 1 ] ||
+  fail "station: the device left in its boot loader was served again: $(cat "$tmp/station.out")"
+expect_in "Всего      2        0 " "$tmp/station.out" "station totals"
+stop_sim
+stop_second_sim
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1

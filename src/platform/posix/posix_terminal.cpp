@@ -16,6 +16,14 @@ int StandardErrorColumns() {
   return size.ws_col;
 }
 
+bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+int StandardOutputColumns() {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
 // /dev/null opened for reading only: writes to it fail with EBADF, as they
 // would on the closed stream, and the number stays taken.
 void HoldClosedStandardStreams() {

@@ -27,13 +27,24 @@ void RestoreOutputCodePage() { ::SetConsoleOutputCP(originalOutputCodePage); }
 
 bool StandardErrorIsTerminal() { return EnableVirtualTerminal(::GetStdHandle(STD_ERROR_HANDLE)); }
 
+namespace {
+
 // The visible window's width: the buffer is often far wider, and a line as
 // long as the buffer would still wrap on screen.
-int StandardErrorColumns() {
+int WindowColumns(HANDLE console) {
   CONSOLE_SCREEN_BUFFER_INFO information{};
-  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &information)) return 0;
+  if (!::GetConsoleScreenBufferInfo(console, &information)) return 0;
   return information.srWindow.Right - information.srWindow.Left + 1;
 }
+
+}  // namespace
+
+int StandardErrorColumns() { return WindowColumns(::GetStdHandle(STD_ERROR_HANDLE)); }
+
+// A console that refuses virtual-terminal processing gets plain lines.
+bool StandardOutputIsTerminal() { return EnableVirtualTerminal(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+int StandardOutputColumns() { return WindowColumns(::GetStdHandle(STD_OUTPUT_HANDLE)); }
 
 // A handle the program was started without is never handed to a file it
 // opens later, unlike a POSIX descriptor: writes to it simply fail.
