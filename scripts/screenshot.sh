@@ -5,10 +5,22 @@
 #                of a firmware load against the simulated device.
 #   --windows    the native Windows windows, vortaboot.exe under Wine on a
 #                display of its own: docs/screenshots/windows-*.png.
+#   --station    the station's table in a terminal (xterm on a display of its
+#                own), in the middle of a run against simulated devices:
+#                docs/screenshots/station.png.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 root=$(repo_root)
 mkdir -p "$root/docs/screenshots"
+
+if [ "${1:-}" = "--station" ]; then
+  build=${BUILD_DIR:-"$root/build"}
+  install_missing_packages
+  install_missing_packages "$root/scripts/packages-screenshot.txt"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$build" --parallel "$(nproc)" --target vortaboot-sim vortaboot-cli
+  exec bash "$root/tests/cli/station_screenshot.sh" "$build" "$root/docs/screenshots/station.png"
+fi
 
 if [ "${1:-}" != "--windows" ]; then
   build=${BUILD_DIR:-"$root/build"}
