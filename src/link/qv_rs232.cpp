@@ -101,11 +101,14 @@ std::uint32_t TQV_RS::gatherPauseMs(int remaining, std::uint32_t deadline) const
 
 // Each further byte has ByteTimeout from the moment the one before it was
 // taken. Bytes that came together are taken in one read, never beyond the
-// frame: what follows it belongs to the next frame.
+// frame: what follows it belongs to the next frame. What came in one burst
+// with the first byte (a USB adapter passes on what it held) is taken at
+// once; only what is still to come is slept for.
 void TQV_RS::receiveRemainingBytes(int length) {
   for (int received = 1; received < length;) {
     const std::uint32_t deadline = environment_.clock.tickCount() + ByteTimeout;
-    if (const std::uint32_t pause = gatherPauseMs(length - received, deadline)) environment_.clock.sleep(pause);
+    const std::uint32_t pause = received > 1 ? gatherPauseMs(length - received, deadline) : 0;
+    if (pause) environment_.clock.sleep(pause);
     const std::size_t got = readBefore(received, length - received, deadline);
     if (got == 0) failReceive(message::kByteDelay, received);
     received += static_cast<int>(got);

@@ -157,9 +157,10 @@ TEST(ReceiveDeadlines, HoldToTheMillisecond) {
 
 // What the link asks of the port: one byte with the first-byte deadline,
 // then the rest of the frame and no more, each read with ByteTimeout from
-// the moment the bytes before it were taken. Before each read of the rest
-// the link lets all but its last byte gather for their time on the wire
-// (7 bytes: 5 ms, 4: 3 ms, 1: 1 ms at 19200 baud, 11 bits a byte).
+// the moment the bytes before it were taken. What came with the first byte
+// is taken at once; before each further read the link lets all but the
+// last byte still to come gather for their time on the wire (4 bytes: 3 ms,
+// 1: 1 ms at 19200 baud, 11 bits a byte).
 TEST(ReceiveDeadlines, PortIsAskedForTheFrameAndNoMore) {
   LinkRig rig;
   rig.ui.windowShown = false;
@@ -174,13 +175,30 @@ TEST(ReceiveDeadlines, PortIsAskedForTheFrameAndNoMore) {
   rig.line.deliver({0xEE}, start + 90);  // the next frame's first byte
   rs->ReceiveFrame();
   EXPECT_EQ(rig.line.readDeadlines,
-            (std::vector<std::uint32_t>{start + 102, start + 7 + 200, start + 12 + 200, start + 57 + 200}));
+            (std::vector<std::uint32_t>{start + 102, start + 7 + 200, start + 7 + 200, start + 57 + 200}));
   EXPECT_EQ(rig.line.readSizes, (std::vector<std::size_t>{1, 8, 5, 2}));
   EXPECT_EQ(rig.line.pending(), 1u) << "the next frame's byte is left for it";
 }
 
 // At line pace the rest of a long frame is let gather: a few reads take it,
 // not one a byte, and it arrives whole.
+// A USB adapter passes on what its latency timer held in one burst: the
+// frame is taken as it is there, with no sleep for bytes already come.
+TEST(ReceiveDeadlines, AFrameThatCameInOneBurstIsTakenAtOnce) {
+  LinkRig rig;
+  rig.ui.windowShown = false;
+  auto rs = rig.openLink(0);
+  rs->BeginCommand(BootAddress, Identify);
+  rs->FinishFrame();
+  Bytes payload(32);
+  std::iota(payload.begin(), payload.end(), 1);
+  const std::uint32_t heldUntil = rig.clock.tickCount() + 16;
+  rig.line.deliver(reply(payload), heldUntil);
+  rs->ReceiveFrame();
+  EXPECT_EQ(rig.clock.tickCount(), heldUntil);
+  EXPECT_EQ(rig.line.readSizes, (std::vector<std::size_t>{1, 37}));
+}
+
 TEST(ReceiveDeadlines, RestOfALongFrameIsTakenInAFewReads) {
   LinkRig rig;
   rig.ui.windowShown = false;
