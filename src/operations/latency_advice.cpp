@@ -5,10 +5,10 @@
 namespace vortaboot::operations {
 namespace {
 
-// About what one page's transaction takes at 19200 baud with a prompt
-// device. Each transaction waits for the timer once on average (half of it
-// on the echo, half on the reply), since the timer runs free of the line.
-constexpr double kTransactionMs = 25;
+// What one transaction of a settings read takes on the wire at 19200 baud
+// (128 of them in 3.6 s). Each waits for the timer once on average: half of
+// it on the echo, half on the reply, since the timer runs free of the line.
+constexpr double kTransactionMs = 28;
 
 }  // namespace
 

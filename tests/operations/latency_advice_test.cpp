@@ -26,17 +26,17 @@ TEST(LatencyAdvice, OnlyATimerAboveTwoMillisecondsIsWorthTelling) {
 TEST(LatencyAdvice, SaysWhereToSetItAndWhatTheTimerCosts) {
   const auto advice = LatencyAdvice(4, ftdi(16));
   ASSERT_TRUE(advice);
-  for (const char* part : {"COM4: ", "(Latency Timer) 16 мс", "примерно в 1,6 раза медленнее",
+  for (const char* part : {"COM4: ", "(Latency Timer) 16 мс", "примерно в 1,5 раза медленнее",
                            "Диспетчер устройств → COM4 → Port Settings → Advanced (Дополнительно) → Latency Timer = 1."}) {
     EXPECT_NE(advice->find(part), std::string::npos) << part << "\n" << *advice;
   }
 }
 
-// Each transaction waits the timer out about once, against some 25 ms of
+// Each transaction waits the timer out about once, against some 28 ms of
 // its own.
 TEST(LatencyAdvice, TheCostGrowsWithTheTimer) {
   for (const auto& [latency, text] : std::vector<std::pair<int, const char*>>{
-           {1, "1,0"}, {3, "1,1"}, {8, "1,3"}, {16, "1,6"}, {32, "2,2"}, {255, "10,8"}}) {
+           {1, "1,0"}, {3, "1,1"}, {8, "1,2"}, {16, "1,5"}, {32, "2,1"}, {255, "9,8"}}) {
     EXPECT_EQ(LatencySlowdownText(latency), text) << latency;
   }
 }
