@@ -14,22 +14,30 @@ namespace {
 
 constexpr int kShortestReply = static_cast<int>(protocol::kShortestReply);
 
-// Puts RTS down and the priority back however an RS-485 send ends.
+// Puts RTS down and the priority back however an RS-485 send ends, and
+// tells the observer how long after the frame's end RTS fell.
 class Rs485Transmission {
  public:
-  explicit Rs485Transmission(TQV_RS& link) : link_(link) {
+  Rs485Transmission(TQV_RS& link, platform::Clock& clock, FrameObserver* observer)
+      : link_(link), clock_(clock), observer_(observer) {
     link_.SetRTS();
     link_.RaisePriority();
   }
   ~Rs485Transmission() {
     link_.ClearRTS();
+    if (observer_ && frameEnd_) observer_->rtsDropped(static_cast<std::int32_t>(clock_.tickCount() - *frameEnd_));
     link_.RestorePriority();
   }
   Rs485Transmission(const Rs485Transmission&) = delete;
   Rs485Transmission& operator=(const Rs485Transmission&) = delete;
 
+  void frameEndsAt(std::uint32_t moment) { frameEnd_ = moment; }
+
  private:
   TQV_RS& link_;
+  platform::Clock& clock_;
+  FrameObserver* observer_;
+  std::optional<std::uint32_t> frameEnd_;
 };
 
 }  // namespace
@@ -127,12 +135,17 @@ void TQV_RS::ReceiveFrame() {
 void TQV_RS::SendFrame() {
   const bool rs485 = PortType == 2;
   std::optional<Rs485Transmission> transmission;
-  if (rs485) transmission.emplace(*this);
+  if (rs485) transmission.emplace(*this, environment_.clock, observer_);
   const int length = static_cast<int>(protocol::FrameLength(TxBuffer[0]));
   if (PortHandle) {
     PortHandle->purgeReceive();
     PortHandle->purgeTransmit();
+    // The last byte cannot leave before the whole frame's time on the wire
+    // from the moment the driver is handed it.
+    const std::uint32_t frameEnd =
+        environment_.clock.tickCount() + platform::WireTimeMs(static_cast<std::size_t>(length), lineSettings());
     PortHandle->write(std::span(TxBuffer.data(), static_cast<std::size_t>(length)));
+    if (transmission) transmission->frameEndsAt(frameEnd);
   }
   if (observer_) observer_->frameSent(std::span(TxBuffer.data(), length));
   if (!rs485) return;

@@ -269,6 +269,48 @@ TEST(Transact, Rs485RaisesRtsAndPriorityAroundSendingAndTheEcho) {
   EXPECT_EQ(rig.clock.sleeps.front(), 2u) << "pause before the first attempt";
 }
 
+// What the trace is told, in order.
+class RecordingObserver : public FrameObserver {
+ public:
+  void frameSent(std::span<const std::uint8_t> frame) override { events.push_back("sent " + std::to_string(frame.size())); }
+  void frameReceived(std::span<const std::uint8_t> frame) override {
+    events.push_back("received " + std::to_string(frame.size()));
+  }
+  void rtsDropped(std::int32_t msAfterFrameEnd) override { events.push_back("rts " + std::to_string(msAfterFrameEnd)); }
+  std::vector<std::string> events;
+};
+
+// RTS stays up until the echo has been read: only the echo shows that the
+// frame has left the adapter, whose own delays the program cannot see. The
+// trace learns how long after the frame's end on the wire (6 bytes of 11
+// bits at 19200 baud: 4 ms from the write) RTS fell.
+TEST(Transact, Rs485DropsRtsOnceTheEchoIsReadAndTellsHowLongAfterTheFrame) {
+  struct Case {
+    const char* line;
+    std::uint32_t echoAfterWriteMs;
+    const char* rts;
+  };
+  for (const Case& c : {
+           Case{"an adapter that passes bytes on at once", 4, "rts 0"},
+           Case{"an FTDI adapter with its timer at 16 ms", 20, "rts 16"},
+           Case{"a pseudo-terminal, which echoes as it is written", 0, "rts -4"},
+       }) {
+    LinkRig rig;
+    RecordingObserver observer;
+    rig.line.peer = [&](const Bytes& frame) {
+      rig.line.deliverIn(frame, c.echoAfterWriteMs);
+      rig.line.deliverIn(reply({}), c.echoAfterWriteMs + 1);  // a device that answers at once
+    };
+    auto rs = rig.openLink(2);
+    rs->setFrameObserver(&observer);
+    rig.line.events.clear();
+    rs->Command(BootAddress, Identify);
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"sent 6", "received 6", c.rts, "received 6"})) << c.line;
+    EXPECT_EQ(rig.line.events, (std::vector<std::string>{"rts+", "purge-rx", "purge-tx", "write", "rts-"})) << c.line;
+    EXPECT_EQ(rig.line.writes, std::vector<Bytes>{kIdentifyRequest}) << c.line;
+  }
+}
+
 TEST(Transact, Rs485GarbledEchoIsDroppedAndRtsStillFalls) {
   LinkRig rig;
   rig.line.peer = [&](const Bytes&) {
