@@ -33,8 +33,9 @@ trap cleanup EXIT
 export VORTABOOT_PORTS=$work/ports
 mkdir -p "$VORTABOOT_PORTS" "$work/out"
 
-start_sim() {
-  "$bin/sim/vortaboot-sim" --pace 19200 --log "$work/$1.log" >"$work/sim.out" 2>&1 &
+start_sim() {  # NAME, then more simulator options
+  local name=$1; shift
+  "$bin/sim/vortaboot-sim" --pace 19200 --log "$work/$name.log" "$@" >"$work/sim.out" 2>&1 &
   sim_pid=$!
   for _ in $(seq 100); do grep -q COM "$work/sim.out" && break; sleep 0.05; done
   grep -q COM "$work/sim.out" || { echo "the simulator did not start" >&2; exit 1; }
@@ -85,7 +86,7 @@ wire_floor() {
 
 measure() {  # NAME, then the command line arguments
   local name=$1; shift
-  start_sim "$name"
+  start_sim "$name" "${sim_options[@]}"
   local server_before=0 server_after=0
   [ -z "$windows" ] || server_before=$(wineserver_cpu)
   /usr/bin/time -f '%e %U %S %M' -o "$work/$name.time" "${cli[@]}" "$@" --wait 30 >"$work/$name.out" 2>/dev/null
@@ -98,6 +99,7 @@ measure() {  # NAME, then the command line arguments
     'BEGIN { printf "| %-15s | %7.2f | %7.2f | %6.3f | %5.2f %% | %6d |\n", n, w, f, w / f, 100 * (u + s) / w, r }'
 }
 
+sim_options=()
 "$bin/sim/vortaboot-sim" --make-rom "$work/bench.rom" --pages "$pages" >/dev/null
 setting="$(nproc) cores, $(uname -sr)"
 [ -z "$windows" ] || setting="$setting; vortaboot-cli.exe under $(wine --version), CPU includes the Wine server"
@@ -109,6 +111,16 @@ if [ -z "$station_only" ]; then
   measure read-settings read-settings --dir "$work/out"
   measure write-settings write-settings "$(ls "$work"/out/*.pset)"
   measure load-firmware load-firmware "$work/bench.rom"
+
+  # A USB adapter holds the bytes it receives until its buffer fills or its
+  # latency timer runs out: 16 pages through an untuned FTDI (16 ms) and
+  # through one at 1 ms, as the low-latency request leaves it on Linux.
+  "$bin/sim/vortaboot-sim" --make-rom "$work/adapter.rom" --pages 16 >/dev/null
+  for latency in 16 1; do
+    sim_options=(--adapter-latency "$latency")
+    measure "adapter-${latency}ms" load-firmware "$work/adapter.rom"
+  done
+  sim_options=()
 fi
 [ -z "$windows" ] || exit 0
 

@@ -10,6 +10,7 @@
 #include "operations/default_error_text.h"
 #include "operations/job_link.h"
 #include "operations/journalled_job.h"
+#include "operations/latency_advice.h"
 #include "operations/load_firmware_job.h"
 #include "operations/read_settings_job.h"
 #include "operations/write_settings_job.h"
@@ -162,14 +163,16 @@ void MainWindowLogic::runJob(operations::JobKind kind, const Job& job) {
     record.programVersion = kVersion;
     record.job = operations::JobKindName(kind);
     record.portDevice = link_->PortNumber > 0 ? environment_.ports.deviceName(link_->PortNumber) : "";
-    if (link_->PortNumber > 0) {
-      operations::RecordAdapter(record, environment_.adapters(link_->PortNumber, record.portDevice));
-    }
     const operations::JournalTarget target{
         .journal = platform::JournalFile(),
         .warn = [](const std::string& warning) { std::cerr << warning << '\n'; },
         .conclude = {},
         .keepBeforeClosingBox = true};
+    if (link_->PortNumber > 0) {
+      const platform::PortAdapter adapter = environment_.adapters(link_->PortNumber, record.portDevice);
+      operations::RecordAdapter(record, adapter);
+      if (const auto advice = operations::LatencyAdvice(link_->PortNumber, adapter)) target.warn(*advice);
+    }
     operations::RunJournalled(jobEnvironment(), record, target, job);
   });
   setJobRunning(false);

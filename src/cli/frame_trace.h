@@ -1,5 +1,6 @@
 #pragma once
-// --trace: every frame that crosses the line, in hexadecimal, one per line.
+// --trace: every frame that crosses the line, in hexadecimal, one per line;
+// after an RS-485 send, when RTS fell.
 
 #include <ostream>
 
@@ -13,6 +14,7 @@ class FrameTrace : public link::FrameObserver {
   void frameSent(std::span<const std::uint8_t> frame) override { print("->", frame); }
   void frameReceived(std::span<const std::uint8_t> frame) override { print("<-", frame); }
   void lineNote(const char* text) override { out_ << "!! " << text << '\n' << std::flush; }
+  void rtsDropped(std::int32_t msAfterFrameEnd) override;
 
  private:
   void print(const char* direction, std::span<const std::uint8_t> frame);

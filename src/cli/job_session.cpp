@@ -9,6 +9,7 @@
 #include "operations/job_link.h"
 #include "operations/journal.h"
 #include "operations/journalled_job.h"
+#include "operations/latency_advice.h"
 #include "operations/load_firmware_job.h"
 #include "operations/read_settings_job.h"
 #include "operations/recording_host.h"
@@ -142,7 +143,8 @@ int JobSession::run(Verb job, JobInput input, operations::JobRecord& record, boo
   record.programVersion = kVersion;
   record.job = JobName(job);
   record.portDevice = ports_.deviceName(rs_.PortNumber);
-  operations::RecordAdapter(record, platform::describeAdapter(rs_.PortNumber, record.portDevice));
+  const platform::PortAdapter adapter = platform::describeAdapter(rs_.PortNumber, record.portDevice);
+  operations::RecordAdapter(record, adapter);
   if (input.image) operations::RecordFile(record, input.file, input.image->FileBytes());
   if (input.settings) {
     operations::RecordFile(record, input.file,
@@ -154,6 +156,7 @@ int JobSession::run(Verb job, JobInput input, operations::JobRecord& record, boo
       platform::JournalFile(),
       [this](const std::string& warning) { err_ << "Предупреждение: " << warning << '\n' << std::flush; },
       [this, &status](operations::JobRecord& concluded) { status = conclude(concluded); }};
+  if (const auto advice = operations::LatencyAdvice(rs_.PortNumber, adapter)) target.warn(*advice);
   try {
     operations::RunJournalled({rs_, host_, clock_}, record, target,
                               [this, job, &input](const operations::JobEnvironment& environment) {

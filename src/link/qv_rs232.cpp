@@ -14,22 +14,30 @@ namespace {
 
 constexpr int kShortestReply = static_cast<int>(protocol::kShortestReply);
 
-// Puts RTS down and the priority back however an RS-485 send ends.
+// Puts RTS down and the priority back however an RS-485 send ends, and
+// tells the observer how long after the frame's end RTS fell.
 class Rs485Transmission {
  public:
-  explicit Rs485Transmission(TQV_RS& link) : link_(link) {
+  Rs485Transmission(TQV_RS& link, platform::Clock& clock, FrameObserver* observer)
+      : link_(link), clock_(clock), observer_(observer) {
     link_.SetRTS();
     link_.RaisePriority();
   }
   ~Rs485Transmission() {
     link_.ClearRTS();
+    if (observer_ && frameEnd_) observer_->rtsDropped(static_cast<std::int32_t>(clock_.tickCount() - *frameEnd_));
     link_.RestorePriority();
   }
   Rs485Transmission(const Rs485Transmission&) = delete;
   Rs485Transmission& operator=(const Rs485Transmission&) = delete;
 
+  void frameEndsAt(std::uint32_t moment) { frameEnd_ = moment; }
+
  private:
   TQV_RS& link_;
+  platform::Clock& clock_;
+  FrameObserver* observer_;
+  std::optional<std::uint32_t> frameEnd_;
 };
 
 }  // namespace
@@ -101,11 +109,14 @@ std::uint32_t TQV_RS::gatherPauseMs(int remaining, std::uint32_t deadline) const
 
 // Each further byte has ByteTimeout from the moment the one before it was
 // taken. Bytes that came together are taken in one read, never beyond the
-// frame: what follows it belongs to the next frame.
+// frame: what follows it belongs to the next frame. What came in one burst
+// with the first byte (a USB adapter passes on what it held) is taken at
+// once; only what is still to come is slept for.
 void TQV_RS::receiveRemainingBytes(int length) {
   for (int received = 1; received < length;) {
     const std::uint32_t deadline = environment_.clock.tickCount() + ByteTimeout;
-    if (const std::uint32_t pause = gatherPauseMs(length - received, deadline)) environment_.clock.sleep(pause);
+    const std::uint32_t pause = received > 1 ? gatherPauseMs(length - received, deadline) : 0;
+    if (pause) environment_.clock.sleep(pause);
     const std::size_t got = readBefore(received, length - received, deadline);
     if (got == 0) failReceive(message::kByteDelay, received);
     received += static_cast<int>(got);
@@ -124,12 +135,17 @@ void TQV_RS::ReceiveFrame() {
 void TQV_RS::SendFrame() {
   const bool rs485 = PortType == 2;
   std::optional<Rs485Transmission> transmission;
-  if (rs485) transmission.emplace(*this);
+  if (rs485) transmission.emplace(*this, environment_.clock, observer_);
   const int length = static_cast<int>(protocol::FrameLength(TxBuffer[0]));
   if (PortHandle) {
     PortHandle->purgeReceive();
     PortHandle->purgeTransmit();
+    // The last byte cannot leave before the whole frame's time on the wire
+    // from the moment the driver is handed it.
+    const std::uint32_t frameEnd =
+        environment_.clock.tickCount() + platform::WireTimeMs(static_cast<std::size_t>(length), lineSettings());
     PortHandle->write(std::span(TxBuffer.data(), static_cast<std::size_t>(length)));
+    if (transmission) transmission->frameEndsAt(frameEnd);
   }
   if (observer_) observer_->frameSent(std::span(TxBuffer.data(), length));
   if (!rs485) return;

@@ -45,6 +45,7 @@ int TQV_RS_Base::FirstAvailablePort() const {
 
 void TQV_RS_Base::OpenPort(int n) {
   OpenError.clear();
+  PortLatencyMs.reset();
   if (n <= 0) return;
   PortNumber = n;
   if (n > kPortCount || !PortAvailable[n]) PortNumber = FirstAvailablePort();
@@ -59,6 +60,7 @@ void TQV_RS_Base::OpenPort(int n) {
     OpenError = message::PortNotOpened(PortNumber, environment_.ports.deviceName(PortNumber), opened);
     return;
   }
+  PortLatencyMs = PortHandle->latencyTimerMs();
   SetBaudRate(BaudRate);
   SetDTR();
   PortHandle->purgeReceive();

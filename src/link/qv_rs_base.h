@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "link/link_environment.h"
@@ -34,6 +35,9 @@ class TQV_RS_Base : public TQVBaseInterface {
   // Why the last OpenPort could not open the port, for the user; empty
   // when it opened or was not tried.
   std::string OpenError;
+  // The adapter's latency timer while the port was last open, where the
+  // port told it; kept after the close for the job's record.
+  std::optional<std::uint32_t> PortLatencyMs;
 
   bool PortExists(int n);
   int ScanPorts();

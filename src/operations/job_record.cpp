@@ -91,6 +91,7 @@ json ToJson(const JobRecord& r) {
   port["usb_id"] = Utf8WithEscapes(r.adapterUsbId);
   port["usb_serial"] = Utf8WithEscapes(r.adapterSerial);
   port["usb_path"] = Utf8WithEscapes(r.adapterUsbPath);
+  if (r.adapterLatencyMs) port["latency_ms"] = *r.adapterLatencyMs;
   json file = json::object();
   putName(file, "name", r.fileName);
   file["size"] = orNull(r.fileSize);
@@ -126,6 +127,7 @@ JobRecord JobRecordFromJson(const json& j) {
       .adapterUsbId = valueAt<std::string>(port, "usb_id"),
       .adapterSerial = valueAt<std::string>(port, "usb_serial"),
       .adapterUsbPath = valueAt<std::string>(port, "usb_path"),
+      .adapterLatencyMs = optionalAt<int>(port, "latency_ms"),
       .deviceType = optionalAt<int>(device, "type"),
       .deviceVersion = optionalAt<int>(device, "version"),
       .fileName = nameAt(file, "name"),

@@ -20,6 +20,7 @@ struct JobRecord {
   std::string adapterUsbId;    // the USB adapter behind it, "0403:6001"; empty for others
   std::string adapterSerial;   // its serial number, where it has one
   std::string adapterUsbPath;  // the USB socket it sat in, "1-2.3"
+  std::optional<int> adapterLatencyMs;  // its latency timer in effect; absent when not known
   std::optional<int> deviceType;
   std::optional<int> deviceVersion;
   std::string fileName;

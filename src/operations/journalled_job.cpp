@@ -30,6 +30,8 @@ JobOutcome RunJournalled(const JobEnvironment& environment, JobRecord& record, c
     kept = true;
     record.outcome = outcome;
     record.durationSeconds = platform::elapsedSince(started, environment.clock.tickCount()) / 1000.0;
+    // What the open port told wins over what was read of the adapter before.
+    if (const auto latency = environment.link.PortLatencyMs) record.adapterLatencyMs = static_cast<int>(*latency);
     if (target.conclude) target.conclude(record);
     const std::string warning = AppendToJournal(target.journal, record);
     if (!warning.empty() && target.warn) target.warn(warning);

@@ -3,6 +3,7 @@
 // who made it, its serial number and the USB socket it sits in. Learnt from
 // the system's device tables; no port is opened to find out.
 
+#include <optional>
 #include <string>
 
 namespace vortaboot::platform {
@@ -26,6 +27,9 @@ struct PortAdapter {
   std::string usbLocation;   // bus and port path: "1-2.3"
   std::string driver;        // "ftdi_sio", "cdc_acm", "serial"; on Windows the driver's service
   std::string description;   // the system's own name for the port, where it has one
+  // The latency timer the driver keeps for the adapter, where the system
+  // tells it without opening the port (Windows' FTDI driver, in the registry).
+  std::optional<int> latencyTimerMs;
 };
 
 // The kind's name in `ports --json`: "usb-serial", "cdc-acm", ...

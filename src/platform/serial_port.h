@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -60,6 +61,10 @@ class SerialPort {
   // Writes all the bytes within a bound of about half a second plus their
   // time on the wire; false when the line did not take them all.
   virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+
+  // How long the USB adapter holds received bytes before passing them on
+  // (its latency timer) while the port is open, where the system tells it.
+  virtual std::optional<std::uint32_t> latencyTimerMs() const { return std::nullopt; }
 };
 
 // Why a port could not be opened, in the terms the user can act on.

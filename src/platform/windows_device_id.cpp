@@ -105,4 +105,10 @@ std::string UsbPathOfLocationPath(const std::string& locationPath) {
   return !path.empty() && path.back() != '-' ? path : std::string();
 }
 
+std::optional<int> FtdiLatencyTimer(const std::string& vendorId, std::optional<std::uint32_t> value) {
+  constexpr std::uint32_t kLongestMs = 255;
+  if (lower(vendorId) != "0403" || !value || *value == 0 || *value > kLongestMs) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
 }  // namespace vortaboot::platform

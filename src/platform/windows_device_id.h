@@ -2,6 +2,8 @@
 // Reading Windows' device identifiers as text, so that what a port is can be
 // worked out and tested on any system.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/port_adapter.h"
@@ -27,5 +29,10 @@ PortKind WindowsPortKind(const std::string& instanceId, const std::string& servi
 // root hub's number within its controller plus one; empty when the path
 // holds no USB root.
 std::string UsbPathOfLocationPath(const std::string& locationPath);
+
+// The latency timer FTDI's driver keeps in the port's "LatencyTimer" value
+// (`value`, nothing when there is none): 1 to 255 ms. Nothing for another
+// vendor's adapter or a value no FTDI chip takes.
+std::optional<int> FtdiLatencyTimer(const std::string& vendorId, std::optional<std::uint32_t> value);
 
 }  // namespace vortaboot::platform

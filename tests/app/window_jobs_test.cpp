@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iostream>
+#include <sstream>
 
 #include <QApplication>
 #include <QDialog>
@@ -253,6 +255,55 @@ TEST_F(WindowJob, EveryJobLeavesOneRecordInTheJournal) {
   EXPECT_EQ(journal.records[2].job, "write-settings");
   EXPECT_EQ(journal.records[2].outcome, operations::JobOutcome::Failed);
   EXPECT_EQ(journal.records[2].message.rfind("Не удалось прочитать файл настроек", 0), 0u) << journal.records[2].message;
+}
+
+// The record keeps the adapter's latency timer where it is known: what the
+// open port says (Linux, after asking for low latency), else what the system
+// keeps for the adapter (Windows' FTDI driver); a timer that slows the job
+// is told once, beside the journal's own warnings.
+TEST(WindowJobLatency, TheRecordKeepsTheTimerInEffectAndASlowOneIsToldOnce) {
+  struct Case {
+    const char* system;
+    std::optional<std::uint32_t> port;
+    std::optional<int> adapter;
+    std::optional<int> recorded;
+    bool told;
+  };
+  for (const Case& c : {
+           Case{"low latency granted", 1, std::nullopt, 1, false},
+           Case{"an untuned FTDI adapter", std::nullopt, 16, 16, true},
+           Case{"the port wins", 1, 16, 1, true},
+           Case{"nothing known", std::nullopt, std::nullopt, std::nullopt, false},
+       }) {
+    WindowRig rig;
+    SimulatedDevice device{rig.line};
+    rig.line.latencyTimerMs = c.port;
+    auto environment = rig.environment();
+    static std::optional<int> adapterLatency;
+    adapterLatency = c.adapter;
+    environment.adapters = [](int, const std::string&) {
+      platform::PortAdapter adapter;
+      adapter.vendorId = "0403";
+      adapter.latencyTimerMs = adapterLatency;
+      return adapter;
+    };
+    auto form = std::make_unique<app::TMainForm>(environment);
+    form->show();
+    std::ostringstream errors;
+    std::streambuf* const saved = std::cerr.rdbuf(errors.rdbuf());
+    form->findChild<QPushButton*>("bGetParams")->click();
+    std::cerr.rdbuf(saved);
+    const auto journal = operations::ReadJournal(rig.journalFile(), 10).records;
+    ASSERT_EQ(journal.size(), 1u) << c.system;
+    EXPECT_EQ(journal[0].outcome, "completed") << c.system;
+    EXPECT_EQ(journal[0].adapterLatencyMs, c.recorded) << c.system;
+    const std::string told = errors.str();
+    const auto advice = told.find("Latency Timer = 1");
+    EXPECT_EQ(advice != std::string::npos, c.told) << c.system << ": " << told;
+    if (c.told) {
+      EXPECT_EQ(told.find("Latency Timer = 1", advice + 1), std::string::npos) << "once";
+    }
+  }
 }
 
 // A stop signal closes the window as its close box does; a firmware load

@@ -27,13 +27,13 @@ ListedPort port(int com, PortKind kind, std::string serial = "", std::string loc
 
 std::vector<ListedPort> adapters() {
   ListedPort ftdi{1, "/dev/ttyUSB0", true,
-                  {PortKind::UsbSerial, "0403", "6001", "FTDI", "FT232R USB UART", "A10KXYZ1", "1-2.3", "ftdi_sio", ""}};
-  ListedPort ch340{2, "/dev/ttyUSB1", true, {PortKind::UsbSerial, "1a86", "7523", "", "USB Serial", "", "1-4", "ch341-uart", ""}};
+                  {PortKind::UsbSerial, "0403", "6001", "FTDI", "FT232R USB UART", "A10KXYZ1", "1-2.3", "ftdi_sio", "", {}}};
+  ListedPort ch340{2, "/dev/ttyUSB1", true, {PortKind::UsbSerial, "1a86", "7523", "", "USB Serial", "", "1-4", "ch341-uart", "", {}}};
   ListedPort gone{3, "/home/u/file", false, {}};
-  ListedPort uart{4, "/dev/ttyS0", true, {PortKind::OnBoard, "", "", "", "", "", "", "serial", ""}};
-  ListedPort bluetooth{40, "/dev/rfcomm0", true, {PortKind::Bluetooth, "", "", "", "", "", "", "", ""}};
-  ListedPort wine{5, "\\Device\\Serial0", true, {PortKind::Unknown, "", "", "", "", "", "", "", "Communications Port"}};
-  ListedPort pty{6, "/dev/pts/3", true, {PortKind::PseudoTerminal, "", "", "", "", "", "", "", ""}};
+  ListedPort uart{4, "/dev/ttyS0", true, {PortKind::OnBoard, "", "", "", "", "", "", "serial", "", {}}};
+  ListedPort bluetooth{40, "/dev/rfcomm0", true, {PortKind::Bluetooth, "", "", "", "", "", "", "", "", {}}};
+  ListedPort wine{5, "\\Device\\Serial0", true, {PortKind::Unknown, "", "", "", "", "", "", "", "Communications Port", {}}};
+  ListedPort pty{6, "/dev/pts/3", true, {PortKind::PseudoTerminal, "", "", "", "", "", "", "", "", {}}};
   return {ftdi, ch340, gone, uart, bluetooth, wine, pty};
 }
 
@@ -59,7 +59,7 @@ TEST(PortsCommand, EachLineKeepsNumberAndDeviceFirstThenSaysWhatTheAdapterIs) {
 // terminal as a control sequence.
 TEST(PortsCommand, WhatTheDeviceSaysIsShownNeverObeyed) {
   ListedPort evil{1, "/dev/ttyUSB0", true,
-                  {PortKind::UsbSerial, "0403", "6001", "Evil\x1b[2J", "line\nbreak\ttab", "S\r1", "1-1", "x", ""}};
+                  {PortKind::UsbSerial, "0403", "6001", "Evil\x1b[2J", "line\nbreak\ttab", "S\r1", "1-1", "x", "", {}}};
   std::ostringstream out;
   PrintPorts({evil}, out);
   EXPECT_EQ(out.str(), "COM1\t/dev/ttyUSB0\tUSB-адаптер 0403:6001 Evil?[2J line?break?tab, usb:S?1, usb-path:1-1, "

@@ -157,9 +157,10 @@ TEST(ReceiveDeadlines, HoldToTheMillisecond) {
 
 // What the link asks of the port: one byte with the first-byte deadline,
 // then the rest of the frame and no more, each read with ByteTimeout from
-// the moment the bytes before it were taken. Before each read of the rest
-// the link lets all but its last byte gather for their time on the wire
-// (7 bytes: 5 ms, 4: 3 ms, 1: 1 ms at 19200 baud, 11 bits a byte).
+// the moment the bytes before it were taken. What came with the first byte
+// is taken at once; before each further read the link lets all but the
+// last byte still to come gather for their time on the wire (4 bytes: 3 ms,
+// 1: 1 ms at 19200 baud, 11 bits a byte).
 TEST(ReceiveDeadlines, PortIsAskedForTheFrameAndNoMore) {
   LinkRig rig;
   rig.ui.windowShown = false;
@@ -174,13 +175,30 @@ TEST(ReceiveDeadlines, PortIsAskedForTheFrameAndNoMore) {
   rig.line.deliver({0xEE}, start + 90);  // the next frame's first byte
   rs->ReceiveFrame();
   EXPECT_EQ(rig.line.readDeadlines,
-            (std::vector<std::uint32_t>{start + 102, start + 7 + 200, start + 12 + 200, start + 57 + 200}));
+            (std::vector<std::uint32_t>{start + 102, start + 7 + 200, start + 7 + 200, start + 57 + 200}));
   EXPECT_EQ(rig.line.readSizes, (std::vector<std::size_t>{1, 8, 5, 2}));
   EXPECT_EQ(rig.line.pending(), 1u) << "the next frame's byte is left for it";
 }
 
 // At line pace the rest of a long frame is let gather: a few reads take it,
 // not one a byte, and it arrives whole.
+// A USB adapter passes on what its latency timer held in one burst: the
+// frame is taken as it is there, with no sleep for bytes already come.
+TEST(ReceiveDeadlines, AFrameThatCameInOneBurstIsTakenAtOnce) {
+  LinkRig rig;
+  rig.ui.windowShown = false;
+  auto rs = rig.openLink(0);
+  rs->BeginCommand(BootAddress, Identify);
+  rs->FinishFrame();
+  Bytes payload(32);
+  std::iota(payload.begin(), payload.end(), 1);
+  const std::uint32_t heldUntil = rig.clock.tickCount() + 16;
+  rig.line.deliver(reply(payload), heldUntil);
+  rs->ReceiveFrame();
+  EXPECT_EQ(rig.clock.tickCount(), heldUntil);
+  EXPECT_EQ(rig.line.readSizes, (std::vector<std::size_t>{1, 37}));
+}
+
 TEST(ReceiveDeadlines, RestOfALongFrameIsTakenInAFewReads) {
   LinkRig rig;
   rig.ui.windowShown = false;
@@ -249,6 +267,48 @@ TEST(Transact, Rs485RaisesRtsAndPriorityAroundSendingAndTheEcho) {
   EXPECT_EQ(rig.priority.events, (std::vector<std::string>{"raise", "restore"}));
   EXPECT_EQ(rig.priority.level.process, 0) << "priority put back";
   EXPECT_EQ(rig.clock.sleeps.front(), 2u) << "pause before the first attempt";
+}
+
+// What the trace is told, in order.
+class RecordingObserver : public FrameObserver {
+ public:
+  void frameSent(std::span<const std::uint8_t> frame) override { events.push_back("sent " + std::to_string(frame.size())); }
+  void frameReceived(std::span<const std::uint8_t> frame) override {
+    events.push_back("received " + std::to_string(frame.size()));
+  }
+  void rtsDropped(std::int32_t msAfterFrameEnd) override { events.push_back("rts " + std::to_string(msAfterFrameEnd)); }
+  std::vector<std::string> events;
+};
+
+// RTS stays up until the echo has been read: only the echo shows that the
+// frame has left the adapter, whose own delays the program cannot see. The
+// trace learns how long after the frame's end on the wire (6 bytes of 11
+// bits at 19200 baud: 4 ms from the write) RTS fell.
+TEST(Transact, Rs485DropsRtsOnceTheEchoIsReadAndTellsHowLongAfterTheFrame) {
+  struct Case {
+    const char* line;
+    std::uint32_t echoAfterWriteMs;
+    const char* rts;
+  };
+  for (const Case& c : {
+           Case{"an adapter that passes bytes on at once", 4, "rts 0"},
+           Case{"an FTDI adapter with its timer at 16 ms", 20, "rts 16"},
+           Case{"a pseudo-terminal, which echoes as it is written", 0, "rts -4"},
+       }) {
+    LinkRig rig;
+    RecordingObserver observer;
+    rig.line.peer = [&](const Bytes& frame) {
+      rig.line.deliverIn(frame, c.echoAfterWriteMs);
+      rig.line.deliverIn(reply({}), c.echoAfterWriteMs + 1);  // a device that answers at once
+    };
+    auto rs = rig.openLink(2);
+    rs->setFrameObserver(&observer);
+    rig.line.events.clear();
+    rs->Command(BootAddress, Identify);
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"sent 6", "received 6", c.rts, "received 6"})) << c.line;
+    EXPECT_EQ(rig.line.events, (std::vector<std::string>{"rts+", "purge-rx", "purge-tx", "write", "rts-"})) << c.line;
+    EXPECT_EQ(rig.line.writes, std::vector<Bytes>{kIdentifyRequest}) << c.line;
+  }
 }
 
 TEST(Transact, Rs485GarbledEchoIsDroppedAndRtsStillFalls) {

@@ -18,6 +18,7 @@ JobRecord sample(int n) {
                    .adapterUsbId = "0403:6001",
                    .adapterSerial = "A10KXYZ1",
                    .adapterUsbPath = "1-2.3",
+                   .adapterLatencyMs = 1,
                    .deviceType = 0x2A,
                    .deviceVersion = 0x0104,
                    .fileName = "new.rom",
@@ -51,8 +52,10 @@ TEST(Journal, RecordsSurviveTheirLineAndTheLastOnesAreKept) {
   absent.comNumber.reset();
   absent.exitStatus.reset();
   absent.fileSize.reset();
+  absent.adapterLatencyMs.reset();
   EXPECT_EQ(AppendToJournal(journal, absent), "");
   expectSame(ReadJournal(journal, 1).records.at(0), absent);
+  EXPECT_FALSE(ToJson(absent)["port"].contains("latency_ms")) << "a latency not known is left out";
 }
 
 TEST(Journal, LinesThatAreNotRecordsArePassedOverAndCounted) {
@@ -96,6 +99,7 @@ TEST(Journal, NamesThatAreNotUtf8AreKeptReadableAndExact) {
                                            {"device", "/dev/ttyUSB0"},
                                            {"usb_id", "0403:6001"},
                                            {"usb_path", "1-2.3"},
+                                           {"latency_ms", 1},
                                            {"usb_serial", "A10KXYZ1"}}))
       << "a name in UTF-8 has no hex beside it";
   auto badHex = plain;

@@ -47,6 +47,11 @@ class FakeSysfs {
 
   fs::path classTty() const { return folder_ / "class" / "tty"; }
 
+  // What the terminal's driver shows as its adapter's latency timer.
+  void latencyTimer(const std::string& tty, const std::string& text) const {
+    testing::WriteFileText(classTty() / tty / "device" / "latency_timer", text);
+  }
+
  private:
   fs::path devices() const { return folder_ / "devices"; }
   fs::path bus(const std::string& location) const {
@@ -149,6 +154,28 @@ TEST(SysfsAdapter, EachTerminalIsDescribedFromTheDeviceAboveIt) {
     EXPECT_EQ(got.serialNumber, want.serial) << want.tty;
     EXPECT_EQ(got.usbLocation, want.location) << want.tty;
     EXPECT_EQ(got.driver, want.driver) << want.tty;
+  }
+}
+
+TEST(SysfsAdapter, TheLatencyTimerIsReadWhereTheDriverShowsOne) {
+  const FakeSysfs sys;
+  sys.latencyTimer("ttyUSB0", "1\n");
+  sys.latencyTimer("ttyUSB1", "16\n");
+  sys.latencyTimer("ttyUSB3", "255");
+  sys.latencyTimer("ttyUSB4", "0\n");
+  sys.latencyTimer("ttyS0", "sixteen\n");
+  for (const auto& [tty, want] : std::vector<std::pair<const char*, std::optional<std::uint32_t>>>{
+           {"ttyUSB0", 1},
+           {"ttyUSB1", 16},
+           {"ttyUSB3", 255},
+           {"ttyUSB2", std::nullopt},  // a driver without the attribute
+           {"ttyACM0", std::nullopt},
+           {"ttyUSB4", std::nullopt},  // no chip takes 0
+           {"ttyS0", std::nullopt},
+           {"rfcomm0", std::nullopt},
+           {"ttyUSB9", std::nullopt},
+       }) {
+    EXPECT_EQ(LatencyTimerOfTty(sys.classTty(), tty), want) << tty;
   }
 }
 

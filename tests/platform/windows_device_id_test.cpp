@@ -77,5 +77,28 @@ TEST(WindowsDeviceId, LocationPathsGiveTheUsbPortPath) {
   }
 }
 
+// The value FTDI's driver keeps, as the registry gives it.
+TEST(WindowsDeviceId, AnFtdiLatencyTimerIsTakenWithinTheChipsRange) {
+  struct Case {
+    const char* vendorId;
+    std::optional<std::uint32_t> value;
+    std::optional<int> latency;
+  };
+  for (const Case& c : {
+           Case{"0403", 16, 16},
+           Case{"0403", 1, 1},
+           Case{"0403", 255, 255},
+           Case{"0403", 0, std::nullopt},
+           Case{"0403", 256, std::nullopt},
+           Case{"0403", 0xFFFFFFFF, std::nullopt},
+           Case{"0403", std::nullopt, std::nullopt},  // no such value
+           Case{"10c4", 16, std::nullopt},            // another vendor's driver
+           Case{"", 16, std::nullopt},
+       }) {
+    EXPECT_EQ(FtdiLatencyTimer(c.vendorId, c.value), c.latency)
+        << c.vendorId << " " << (c.value ? std::to_string(*c.value) : "none");
+  }
+}
+
 }  // namespace
 }  // namespace vortaboot::platform

@@ -49,6 +49,7 @@ class ScriptedLine {
   std::set<std::uint32_t> acceptedRates{9600, 19200, 38400, 57600, 115200};
   bool readable = true;  // false: the line state cannot be read or written
   bool gone = false;     // true: the device was unplugged, reads fail
+  std::optional<std::uint32_t> latencyTimerMs;  // what an open port says of its adapter
   // Stop signals, as the port's wait would see them, at these moments.
   void stopAt(std::uint32_t moment) { stops_.insert(moment); }
   // The deadline of every read, in order, and the room it offered.
@@ -89,6 +90,7 @@ class ScriptedPort : public platform::SerialPort {
   bool purgeTransmit() override;
   platform::ReadResult read(std::span<std::uint8_t> buffer, std::uint32_t deadline) override;
   bool write(std::span<const std::uint8_t> bytes) override;
+  std::optional<std::uint32_t> latencyTimerMs() const override { return line_.latencyTimerMs; }
 
  private:
   ScriptedLine& line_;

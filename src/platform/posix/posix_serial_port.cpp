@@ -10,14 +10,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/low_latency.h"
+#include "platform/posix/port_map.h"
 #include "platform/posix/stop_signal_pipe.h"
+#include "platform/posix/sysfs_adapter.h"
 #include "platform/posix/termios_settings.h"
 #include "platform/stop_signals.h"
 #include "platform/wire_time.h"
 
-#ifdef __linux__
-#include <linux/serial.h>
-#endif
 
 namespace vortaboot::platform {
 namespace {
@@ -39,17 +39,13 @@ void makeRaw(int fd) {
   ::tcsetattr(fd, TCSANOW, &tio);
 }
 
-// USB adapters otherwise hold received bytes back for their latency timer,
-// which on echo-then-reply exchanges would double every transaction.
-void askForLowLatency(int fd) {
-#ifdef __linux__
-  serial_struct serial{};
-  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
-  serial.flags |= ASYNC_LOW_LATENCY;
-  ::ioctl(fd, TIOCSSERIAL, &serial);
-#else
-  (void)fd;
-#endif
+// The adapter's latency timer as its driver shows it in the device tree;
+// a pseudo-terminal has none there.
+std::optional<std::uint32_t> latencyTimerOf(const std::filesystem::path& device) {
+  std::error_code error;
+  const std::filesystem::path node = std::filesystem::canonical(device, error);
+  if (error || node.parent_path().filename() == "pts") return std::nullopt;
+  return LatencyTimerOfTty(portLocationsFromEnvironment().sysTtyFolder, node.filename().string());
 }
 
 OpenResult failedOpen(int error) {
@@ -93,11 +89,21 @@ OpenResult PosixSerialPort::open(const std::filesystem::path& device, Clock& clo
   }
   ::ioctl(fd, TIOCEXCL);
   makeRaw(fd);
-  askForLowLatency(fd);
-  return {std::unique_ptr<SerialPort>(new PosixSerialPort(fd, clock)), OpenFailure::None, {}};
+  auto port = std::unique_ptr<PosixSerialPort>(new PosixSerialPort(fd, clock));
+  // USB adapters otherwise hold received bytes back for their latency
+  // timer, which every echo and every reply would wait out.
+  TerminalSerialFlags driver(fd);
+  port->flagsBeforeLowLatency_ = AskForLowLatency(driver);
+  port->latencyTimerMs_ = latencyTimerOf(device);
+  return {std::move(port), OpenFailure::None, {}};
 }
 
 PosixSerialPort::~PosixSerialPort() {
+  // The adapter is left as other programs found it.
+  if (flagsBeforeLowLatency_) {
+    TerminalSerialFlags driver(fd_);
+    PutBackLowLatency(driver, *flagsBeforeLowLatency_);
+  }
   // On a pseudo-terminal the exclusive flag outlives the close and would
   // lock us out of our own next open.
   ::ioctl(fd_, TIOCNXCL);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/serial_port.h"
@@ -27,6 +28,7 @@ class PosixSerialPort : public SerialPort {
   bool purgeTransmit() override;
   ReadResult read(std::span<std::uint8_t> buffer, std::uint32_t deadline) override;
   bool write(std::span<const std::uint8_t> bytes) override;
+  std::optional<std::uint32_t> latencyTimerMs() const override { return latencyTimerMs_; }
 
  private:
   PosixSerialPort(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
@@ -35,6 +37,8 @@ class PosixSerialPort : public SerialPort {
   int fd_;
   Clock& clock_;
   LineSettings settings_;
+  std::optional<int> flagsBeforeLowLatency_;  // set when low latency was asked for and granted
+  std::optional<std::uint32_t> latencyTimerMs_;
 };
 
 }  // namespace vortaboot::platform

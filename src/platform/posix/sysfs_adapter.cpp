@@ -1,6 +1,7 @@
 #include "platform/posix/sysfs_adapter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 namespace vortaboot::platform {
@@ -62,7 +63,23 @@ void describeUsbDevice(const fs::path& usb, PortAdapter& adapter) {
   adapter.usbLocation = usb.filename().string();
 }
 
+// FTDI chips take 1 to 255 ms.
+constexpr std::uint32_t kLongestLatencyTimerMs = 255;
+
 }  // namespace
+
+std::optional<std::uint32_t> LatencyTimerOfTty(const fs::path& sysClassTty, const std::string& ttyName) {
+  if (ttyName.empty()) return std::nullopt;
+  const std::string text = attribute(sysClassTty / ttyName / "device" / "latency_timer");
+  if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isdigit(c);
+      })) {
+    return std::nullopt;
+  }
+  const auto ms = static_cast<std::uint32_t>(std::stoul(text));
+  if (ms == 0 || ms > kLongestLatencyTimerMs) return std::nullopt;
+  return ms;
+}
 
 PortAdapter describeTty(const fs::path& sysClassTty, const std::string& ttyName) {
   PortAdapter adapter;

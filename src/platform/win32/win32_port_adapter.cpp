@@ -4,6 +4,8 @@
 #include <devguid.h>
 #include <setupapi.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,19 @@ std::wstring registryText(HDEVINFO set, SP_DEVINFO_DATA& device, const wchar_t* 
   ::RegCloseKey(key);
   if (status != ERROR_SUCCESS || type != REG_SZ) return {};
   return value.data();
+}
+
+// A DWORD value of the device's own registry key ("LatencyTimer").
+std::optional<std::uint32_t> registryNumber(HDEVINFO set, SP_DEVINFO_DATA& device, const wchar_t* name) {
+  HKEY key = ::SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_QUERY_VALUE);
+  if (key == INVALID_HANDLE_VALUE) return std::nullopt;
+  DWORD value = 0;
+  DWORD type = 0;
+  DWORD size = sizeof value;
+  const LONG status = ::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  ::RegCloseKey(key);
+  if (status != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value) return std::nullopt;
+  return value;
 }
 
 // A property as text; of a list (hardware IDs, location paths) the first.
@@ -123,6 +138,7 @@ PortAdapter describeDevice(HDEVINFO set, SP_DEVINFO_DATA& device) {
   adapter.productId = ids.productId;
   adapter.serialNumber = ids.serialNumber;
   adapter.usbLocation = location;
+  adapter.latencyTimerMs = FtdiLatencyTimer(adapter.vendorId, registryNumber(set, device, L"LatencyTimer"));
   return adapter;
 }
 
