@@ -295,7 +295,7 @@ TEST(WindowJobLatency, TheRecordKeepsTheTimerInEffectAndASlowOneIsToldOnce) {
     std::cerr.rdbuf(saved);
     const auto journal = operations::ReadJournal(rig.journalFile(), 10).records;
     ASSERT_EQ(journal.size(), 1u) << c.system;
-    EXPECT_EQ(journal[0].outcome, "completed") << c.system;
+    EXPECT_EQ(journal[0].outcome, operations::JobOutcome::Completed) << c.system;
     EXPECT_EQ(journal[0].adapterLatencyMs, c.recorded) << c.system;
     const std::string told = errors.str();
     const auto advice = told.find("Latency Timer = 1");
