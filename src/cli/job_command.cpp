@@ -77,7 +77,13 @@ int RunJobCommand(const CommandLine& asGiven, platform::PortProvider& ports, std
   platform::catchStopSignals();
   JobSession session(line, ports, out, err);
   try {
-    if (!session.choosePort()) return KeepRefusedJob(line, link::message::kNoFreePort, kJobFailed, out, err);
+    switch (session.choosePort()) {
+      case PortChoice::Chosen: break;
+      case PortChoice::NoFreePort: return KeepRefusedJob(line, link::message::kNoFreePort, kJobFailed, out, err);
+      case PortChoice::NeverAppeared: return KeepRefusedJob(line, session.portWaitMessage(), kWaitExpired, out, err);
+      case PortChoice::Interrupted:
+        return KeepRefusedJob(line, session.portWaitMessage(), platform::stopExitStatus(), out, err, "interrupted");
+    }
   } catch (const UsageError& error) {
     return refuse(line, error, out, err);
   }

@@ -10,7 +10,7 @@
 namespace vortaboot::cli {
 
 int KeepRefusedJob(const CommandLine& line, const std::string& message, int status, std::ostream& out,
-                   std::ostream& err) {
+                   std::ostream& err, const char* outcome) {
   operations::JobRecord record;
   record.time = platform::LocalTimeIso8601();
   record.programVersion = kVersion;
@@ -18,7 +18,7 @@ int KeepRefusedJob(const CommandLine& line, const std::string& message, int stat
   record.comNumber = line.port;
   record.portDevice = line.portDevice;
   record.fileName = platform::Utf8Of(line.file);
-  record.outcome = "error";  // nothing was sent to the device
+  record.outcome = outcome;
   record.message = message;
   record.exitStatus = status;
   const std::string warning = operations::AppendToJournal(platform::JournalFile(), record);

@@ -13,8 +13,9 @@ namespace vortaboot::cli {
 
 // Journals the refusal with `message` and `status`, prints the record when
 // the command line asked for JSON, and returns `status`. The message itself
-// is the caller's to show.
+// is the caller's to show. The outcome is "error" (nothing was sent to the
+// device) unless a stop signal ended the job.
 int KeepRefusedJob(const CommandLine& line, const std::string& message, int status, std::ostream& out,
-                   std::ostream& err);
+                   std::ostream& err, const char* outcome = "error");
 
 }  // namespace vortaboot::cli

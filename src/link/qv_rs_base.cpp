@@ -45,6 +45,7 @@ int TQV_RS_Base::FirstAvailablePort() const {
 void TQV_RS_Base::OpenPort(int n) {
   OpenError.clear();
   if (n <= 0) return;
+  lineLost_ = false;
   PortNumber = n;
   if (n > kPortCount || !PortAvailable[n]) PortNumber = FirstAvailablePort();
   if (PortNumber == 0) {

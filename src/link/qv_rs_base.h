@@ -35,6 +35,11 @@ class TQV_RS_Base : public TQVBaseInterface {
   // when it opened or was not tried.
   std::string OpenError;
 
+  // True once the device behind the open port went away (an adapter
+  // unplugged), until a port is opened again: every command fails at once
+  // with LineLost meanwhile.
+  bool lineLost() const { return lineLost_; }
+
   bool PortExists(int n);
   int ScanPorts();
   int FirstAvailablePort() const;
@@ -56,6 +61,7 @@ class TQV_RS_Base : public TQVBaseInterface {
  protected:
   LinkEnvironment environment_;
   platform::LineSettings lineSettings() const;
+  bool lineLost_ = false;
 
  private:
   void applyLineSettings();

@@ -18,6 +18,7 @@ struct JobRecord {
   std::string adapterUsbId;    // the USB adapter behind it, "0403:6001"; empty for others
   std::string adapterSerial;   // its serial number, where it has one
   std::string adapterUsbPath;  // the USB socket it sat in, "1-2.3"
+  bool adapterLost = false;    // the adapter went away during the job (unplugged)
   std::optional<int> deviceType;
   std::optional<int> deviceVersion;
   std::string fileName;

@@ -26,11 +26,11 @@ class PosixSerialPort : public SerialPort {
   bool purgeReceive() override;
   bool purgeTransmit() override;
   ReadResult read(std::span<std::uint8_t> buffer, std::uint32_t deadline) override;
-  bool write(std::span<const std::uint8_t> bytes) override;
+  WriteEnd write(std::span<const std::uint8_t> bytes) override;
 
  private:
   PosixSerialPort(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
-  bool waitUntilWritable(std::uint32_t deadline, bool& watchStops);
+  WriteEnd waitUntilWritable(std::uint32_t deadline, bool& watchStops);
 
   int fd_;
   Clock& clock_;
