@@ -128,7 +128,9 @@ PortChoice JobSession::choosePort() {
     }
   }
   if (wanted && !rs_.PortAvailable[*wanted]) {
-    if (!line_.waitSeconds) {
+    // Only a port that is not there is waited for: one that stands for
+    // something else than a serial device will not become one.
+    if (!line_.waitSeconds || ports_.checkWithoutOpening(*wanted) != platform::OpenFailure::Gone) {
       throw UsageError("COM" + std::to_string(*wanted) + " недоступен; доступные порты: " +
                        availablePorts(rs_, ports_));
     }

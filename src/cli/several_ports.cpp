@@ -47,12 +47,10 @@ bool savesSettings(const CommandLine& line) { return line.verb == Verb::ReadSett
 
 // Why `port` cannot be used, learnt without opening it (an open can reset
 // the device behind it); empty when nothing stands in the way. That another
-// program holds the port shows only when its worker opens it. With --wait,
-// a port not there yet is its worker's to wait for.
-std::string portProblem(int port, platform::PortProvider& ports, bool waiting) {
+// program holds the port shows only when its worker opens it.
+std::string portProblem(int port, platform::PortProvider& ports) {
   const platform::OpenFailure failure = ports.checkWithoutOpening(port);
   if (failure == platform::OpenFailure::None) return "";
-  if (waiting && failure == platform::OpenFailure::Gone) return "";
   return link::message::PortNotOpened(port, ports.deviceName(port), {nullptr, failure, {}});
 }
 
@@ -108,9 +106,7 @@ std::vector<std::pair<int, std::string>> runProblems(const CommandLine& line, co
   std::vector<std::pair<int, std::string>> problems;
   if (chosen.empty()) problems.emplace_back(0, "--port all: COM-порты не найдены (см. vortaboot-cli ports)");
   for (int port : chosen) {
-    if (auto problem = portProblem(port, ports, line.waitSeconds.has_value()); !problem.empty()) {
-      problems.emplace_back(port, problem);
-    }
+    if (auto problem = portProblem(port, ports); !problem.empty()) problems.emplace_back(port, problem);
   }
   if (!problems.empty()) return problems;
   for (int port : chosen) {

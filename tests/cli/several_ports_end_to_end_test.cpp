@@ -320,21 +320,5 @@ TEST_F(SeveralPorts, AnAdapterPulledOnOnePortLeavesTheOtherToFinish) {
   }
 }
 
-// With --wait, a port not there yet refuses nothing: its worker looks for
-// it until its adapter is plugged in, while the other port works.
-TEST_F(SeveralPorts, WithWaitAPortPluggedInLaterIsWaitedFor) {
-  startSim(1);
-  auto run = cliAfter(":", {"read-settings", "--port", "1,2", "--dir", (folder / "out").string(), "--wait", "20"});
-  ASSERT_TRUE(run->waitForError("[COM2] COM2 не найден; ожидание до 20 с.", 10s)) << run->errors();
-  startSim(2);
-  EXPECT_EQ(run->wait(60s), 0) << run->errors() << run->output();
-  for (int com : {1, 2}) {
-    EXPECT_FALSE(std::filesystem::is_empty(folder / "out" / ("settings-COM" + std::to_string(com)))) << com;
-  }
-
-  const auto refused = cli({"read-settings", "--port", "1,3", "--dir", (folder / "out").string()});
-  EXPECT_EQ(refused.status, 2) << "without --wait a port not there refuses the run";
-}
-
 }  // namespace
 }  // namespace vortaboot::cli
