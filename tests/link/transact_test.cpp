@@ -347,6 +347,9 @@ TEST(LineLost, DeviceGoneFailsTheCommandAtOnceWithoutRetry) {
       const std::uint32_t pause = c.portType ? TQV_RS::kPauseBeforeTransactMs : 0;
       EXPECT_EQ(rig.clock.tickCount(), start + pause + c.goneAfterWrite.value_or(0)) << c.name << ": no wait after";
     }
+    if (c.goneBefore) {
+      EXPECT_TRUE(rig.line.readDeadlines.empty()) << c.name << ": nothing waited for after a refused write";
+    }
     if (c.portType == 2) {
       EXPECT_EQ(rig.line.events.back(), "rts-") << c.name;
     }
