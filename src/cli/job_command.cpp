@@ -81,8 +81,14 @@ int RunJobCommand(const CommandLine& asGiven, platform::PortProvider& ports, std
   platform::catchStopSignals();
   JobSession session(line, ports, out, err);
   try {
-    if (!session.choosePort()) {
-      return KeepRefusedJob(line, link::message::kNoFreePort, operations::JobOutcome::NoFreePort, out, err);
+    switch (session.choosePort()) {
+      case PortChoice::Chosen: break;
+      case PortChoice::NoFreePort:
+        return KeepRefusedJob(line, link::message::kNoFreePort, operations::JobOutcome::NoFreePort, out, err);
+      case PortChoice::NeverAppeared:
+        return KeepRefusedJob(line, session.portWaitMessage(), operations::JobOutcome::WaitExpired, out, err);
+      case PortChoice::Interrupted:
+        return KeepRefusedJob(line, session.portWaitMessage(), operations::JobOutcome::Interrupted, out, err);
     }
   } catch (const UsageError& error) {
     return refuse(line, error, out, err);

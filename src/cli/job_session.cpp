@@ -66,6 +66,13 @@ std::optional<int> comNumberOfDevice(const std::string& path, platform::PortProv
   return std::nullopt;
 }
 
+// As the user wrote it, near enough: 2.5, not 2.500000.
+std::string SecondsOf(double seconds) {
+  std::ostringstream text;
+  text << seconds;
+  return text.str();
+}
+
 }  // namespace
 
 const char* JobName(Verb job) {
@@ -94,9 +101,17 @@ JobSession::JobSession(const CommandLine& line, platform::PortProvider& ports, s
 }
 
 // The port the user named must exist: on the command line an explicit
-// choice is never replaced by another port.
-bool JobSession::choosePort() {
-  linkUi_.stopHolding(!line_.port && line_.portDevice.empty());
+// choice is never replaced by another port. With --wait, a port that is
+// not there yet is waited for first.
+PortChoice JobSession::choosePort() {
+  const bool portNamed = line_.port || !line_.portDevice.empty();
+  const bool waitForAny = !portNamed && line_.waitSeconds && rs_.PortNumber == 0;
+  linkUi_.stopHolding(!portNamed && !waitForAny);
+  if (waitForAny) {
+    const PortChoice waited = waitForPort("COM-порт", [this] { return rs_.ScanPorts() > 0; });
+    if (waited != PortChoice::Chosen) return refuseAfterWait(waited, "COM-порт");
+    rs_.PortNumber = rs_.FirstAvailablePort();
+  }
   std::optional<int> wanted = line_.port;
   if (!line_.portDevice.empty()) {
     wanted = comNumberOfDevice(line_.portDevice, ports_);
@@ -114,13 +129,52 @@ bool JobSession::choosePort() {
     }
   }
   if (wanted && !rs_.PortAvailable[*wanted]) {
-    throw UsageError("COM" + std::to_string(*wanted) + " недоступен; доступные порты: " +
-                     availablePorts(rs_, ports_));
+    // Only a port that is not there is waited for: one that stands for
+    // something else than a serial device will not become one.
+    if (!line_.waitSeconds || ports_.checkWithoutOpening(*wanted) != platform::OpenFailure::Gone) {
+      throw UsageError("COM" + std::to_string(*wanted) + " недоступен; доступные порты: " +
+                       availablePorts(rs_, ports_));
+    }
+    // Ready once it could be opened as far as can be told: udev gives a new
+    // device its group a moment after it appears. Found but still refused
+    // when the wait ends, the open says why.
+    const int n = *wanted;
+    const std::string port = "COM" + std::to_string(n);
+    const PortChoice waited =
+        waitForPort(port, [this, n] { return ports_.checkWithoutOpening(n) == platform::OpenFailure::None; });
+    const bool foundButRefused = waited == PortChoice::NeverAppeared && rs_.PortExists(n);
+    if (waited != PortChoice::Chosen && !foundButRefused) return refuseAfterWait(waited, port);
+    rs_.PortAvailable[n] = true;
   }
   if (wanted) rs_.PortNumber = *wanted;
-  if (rs_.PortNumber == 0) return false;  // "no free port" was shown already
+  if (rs_.PortNumber == 0) return PortChoice::NoFreePort;  // "no free port" was shown already
   host_.note("Порт: COM" + std::to_string(rs_.PortNumber) + " (" + ports_.deviceName(rs_.PortNumber) + ")");
-  return true;
+  return PortChoice::Chosen;
+}
+
+// An adapter may be plugged in after the program started: its port is
+// looked for again, without opening anything, until `ready` or the wait
+// runs out.
+PortChoice JobSession::waitForPort(const std::string& port, const std::function<bool()>& ready) {
+  const std::uint32_t started = clock_.tickCount();
+  const std::string seconds = SecondsOf(*line_.waitSeconds);
+  host_.note(port + " не найден; ожидание до " + seconds + " с.");
+  for (;;) {
+    if (ready()) return PortChoice::Chosen;
+    if (platform::stopRequested()) return PortChoice::Interrupted;
+    if (platform::elapsedSince(started, clock_.tickCount()) / 1000.0 >= *line_.waitSeconds) {
+      return PortChoice::NeverAppeared;
+    }
+    clock_.sleep(kPortLookPauseMs);
+  }
+}
+
+PortChoice JobSession::refuseAfterWait(PortChoice waited, const std::string& port) {
+  portWaitMessage_ = waited == PortChoice::Interrupted
+                         ? kInterrupted
+                         : port + " не появился за " + SecondsOf(*line_.waitSeconds) + " с.";
+  host_.showError(portWaitMessage_);
+  return waited;
 }
 
 JobOutcome JobSession::runJob(Verb job, const operations::JobEnvironment& environment, JobInput& input) {
@@ -190,9 +244,7 @@ int JobSession::concludeError(operations::JobRecord& record) {
 // Only a stop signal or --wait running out cancels a job here.
 int JobSession::concludeCancelled(operations::JobRecord& record) {
   if (!host_.waitExpired()) return concludeInterrupted(record);
-  std::ostringstream text;
-  text << "Загрузчик не ответил за " << *line_.waitSeconds << " с.";
-  record.message = text.str();
+  record.message = "Загрузчик не ответил за " + SecondsOf(*line_.waitSeconds) + " с.";
   host_.showError(record.message);
   return settle(record, JobOutcome::WaitExpired);
 }
@@ -200,7 +252,6 @@ int JobSession::concludeCancelled(operations::JobRecord& record) {
 // What the job said as it stopped (how far a load got, and what that
 // leaves) stays in the record after "Прервано.".
 int JobSession::concludeInterrupted(operations::JobRecord& record) {
-  constexpr const char* kInterrupted = "Прервано.";
   host_.showError(kInterrupted);
   record.message = record.message.empty() ? kInterrupted : std::string(kInterrupted) + " " + record.message;
   return settle(record, JobOutcome::Interrupted);

@@ -5,6 +5,7 @@
 #include "operations/journal.h"
 #include "platform/journal_file.h"
 #include "platform/local_time.h"
+#include "platform/stop_signals.h"
 #include "platform/utf8_path.h"
 #include "version.h"
 
@@ -19,9 +20,9 @@ int KeepRefusedJob(const CommandLine& line, const std::string& message, operatio
   record.comNumber = line.port;
   record.portDevice = line.portDevice;
   record.fileName = platform::Utf8Of(line.file);
-  record.outcome = refusal;  // nothing was sent to the device
+  record.outcome = refusal;
   record.message = message;
-  record.exitStatus = ExitStatusOf(refusal, 0);
+  record.exitStatus = ExitStatusOf(refusal, platform::stopExitStatus());
   const std::string warning = operations::AppendToJournal(platform::JournalFile(), record);
   if (!warning.empty()) err << "Предупреждение: " << warning << '\n' << std::flush;
   if (line.json) out << operations::JournalLine(record) << std::flush;

@@ -12,9 +12,10 @@
 
 namespace vortaboot::cli {
 
-// Journals the refusal (Refused or NoFreePort) with `message`, prints the
-// record when the command line asked for JSON, and returns the refusal's exit
-// status. The message itself is the caller's to show.
+// Journals a job that ended before anything was sent to the device (Refused,
+// NoFreePort, or a wait for its port that expired or was interrupted) with
+// `message`, prints the record when the command line asked for JSON, and
+// returns the exit status. The message itself is the caller's to show.
 int KeepRefusedJob(const CommandLine& line, const std::string& message, operations::JobOutcome refusal,
                    std::ostream& out, std::ostream& err);
 

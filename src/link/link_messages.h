@@ -18,6 +18,11 @@ inline constexpr const char* kReplyTakenForEcho = "ответ пришёл вм�
 inline constexpr const char* kBusy =
     "Устройство занято. Возможно, оно находится в режиме местного управления.";
 
+// The adapter behind an open port went away during a job.
+inline std::string AdapterDisconnected(int comNumber) {
+  return "Адаптер COM" + std::to_string(comNumber) + " отключён: связь с устройством потеряна.";
+}
+
 // Why COMn (standing for `device`) could not be opened, and what to do.
 inline std::string PortNotOpened(int comNumber, const std::string& device, const platform::OpenResult& result) {
   const std::string port = "COM" + std::to_string(comNumber) + (device.empty() ? "" : " (" + device + ")");

@@ -20,8 +20,8 @@ std::uint32_t PortWait::nextWake(std::uint32_t deadline) const {
   return millisecondsUntil(pump, deadline) < 0 ? pump : deadline;
 }
 
-// Without a port to wait in (closed, or its device gone) the time passes in
-// slices, so a stop signal is still acted on soon.
+// Without a port to wait in (closed) the time passes in slices, so a stop
+// signal is still acted on soon.
 void PortWait::idleUntil(std::uint32_t moment) {
   const std::int32_t left = millisecondsUntil(moment, clock_.tickCount());
   if (left < 0) return;
@@ -38,18 +38,20 @@ void PortWait::handOver(bool stopArrived) {
   ui_.processMessages();
 }
 
-std::size_t PortWait::read(platform::SerialPort* port, std::span<std::uint8_t> buffer, std::uint32_t deadline) {
+platform::ReadResult PortWait::read(platform::SerialPort* port, std::span<std::uint8_t> buffer,
+                                    std::uint32_t deadline) {
   for (;;) {
     const std::uint32_t wake = nextWake(deadline);
-    platform::ReadResult result{ReadEnd::Failure, 0};
-    if (port) result = port->read(buffer, wake);
-    if (result.end == ReadEnd::Failure) {
-      port = nullptr;  // nothing more comes from it during this wait
+    platform::ReadResult result{ReadEnd::Deadline, 0};
+    if (port) {
+      result = port->read(buffer, wake);
+    } else {
       idleUntil(wake);
     }
+    if (result.end == ReadEnd::Failure) return result;
     handOver(result.end == ReadEnd::Stop);
-    if (result.count > 0) return result.count;
-    if (millisecondsUntil(deadline, clock_.tickCount()) < 0) return 0;
+    if (result.count > 0) return {ReadEnd::Bytes, result.count};
+    if (millisecondsUntil(deadline, clock_.tickCount()) < 0) return {ReadEnd::Deadline, 0};
   }
 }
 

@@ -22,8 +22,10 @@ class PortWait {
   PortWait(platform::Clock& clock, platform::LinkUi& ui);
 
   // Reads up to buffer.size() bytes from `port` (null while it is closed):
-  // at least one, unless the clock passes `deadline` first. Returns how many.
-  std::size_t read(platform::SerialPort* port, std::span<std::uint8_t> buffer, std::uint32_t deadline);
+  // at least one (Bytes, with how many), unless the clock passes `deadline`
+  // first (Deadline) or the port fails, its device gone (Failure, at once:
+  // nothing more can come).
+  platform::ReadResult read(platform::SerialPort* port, std::span<std::uint8_t> buffer, std::uint32_t deadline);
 
  private:
   std::uint32_t nextWake(std::uint32_t deadline) const;

@@ -80,12 +80,23 @@ std::uint32_t TQV_RS::LengthAllowance() const {
 }
 
 std::size_t TQV_RS::readBefore(int from, int count, std::uint32_t deadline) {
-  return wait_.read(PortHandle.get(), std::span(RxBuffer.data() + from, static_cast<std::size_t>(count)), deadline);
+  const platform::ReadResult result =
+      wait_.read(PortHandle.get(), std::span(RxBuffer.data() + from, static_cast<std::size_t>(count)), deadline);
+  if (result.end == platform::ReadEnd::Failure) loseLine(from);
+  return result.count;
 }
 
 [[noreturn]] void TQV_RS::failReceive(const char* message, int received) {
   if (observer_ && received > 0) observer_->frameReceived(std::span(RxBuffer.data(), received));
   throw LinkError(message);
+}
+
+// Nothing more can come from a device that is gone, nor reach it: no
+// attempt is made again until the port is opened anew.
+[[noreturn]] void TQV_RS::loseLine(int received) {
+  if (observer_ && received > 0) observer_->frameReceived(std::span(RxBuffer.data(), received));
+  lineLost_ = true;
+  throw LineLost(PortNumber, message::AdapterDisconnected(PortNumber));
 }
 
 // The first byte has ReplyTimeout plus the length allowance from the start
@@ -137,6 +148,7 @@ void TQV_RS::SendFrame() {
   std::optional<Rs485Transmission> transmission;
   if (rs485) transmission.emplace(*this, environment_.clock, observer_);
   const int length = static_cast<int>(protocol::FrameLength(TxBuffer[0]));
+  platform::WriteEnd written = platform::WriteEnd::Written;
   if (PortHandle) {
     PortHandle->purgeReceive();
     PortHandle->purgeTransmit();
@@ -144,14 +156,17 @@ void TQV_RS::SendFrame() {
     // from the moment the driver is handed it.
     const std::uint32_t frameEnd =
         environment_.clock.tickCount() + platform::WireTimeMs(static_cast<std::size_t>(length), lineSettings());
-    PortHandle->write(std::span(TxBuffer.data(), static_cast<std::size_t>(length)));
+    written = PortHandle->write(std::span(TxBuffer.data(), static_cast<std::size_t>(length)));
     if (transmission) transmission->frameEndsAt(frameEnd);
   }
   if (observer_) observer_->frameSent(std::span(TxBuffer.data(), length));
+  if (written == platform::WriteEnd::Failure) loseLine(0);
   if (!rs485) return;
   try {
     ReceiveFrame();  // our own frame, echoed by the half-duplex line
     checkEcho(length);
+  } catch (const LineLost&) {
+    throw;
   } catch (const LinkError&) {
     // A missing or garbled echo is no reason to miss the reply.
   }
@@ -174,12 +189,15 @@ void TQV_RS::Exchange() {
 
 void TQV_RS::Transact() {
   FinishFrame();
+  if (lineLost_) throw LineLost(PortNumber, message::AdapterDisconnected(PortNumber));
   if (PortType != 0) environment_.clock.sleep(kPauseBeforeTransactMs);
   for (int attempt = 1;; ++attempt) {
     try {
       Exchange();
       RxPosition = 5;
       return;
+    } catch (const LineLost&) {
+      throw;
     } catch (const LinkError&) {
       if (attempt == kAttempts) throw;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // TQV_RS: the link object. Adds the command header, sending a frame with the
 // RS-485 echo handling, receiving one reply under two time-outs, the reply
-// checks and three attempts per command. Every failure is a LinkError.
+// checks and three attempts per command. Every failure is a LinkError; a
+// device gone from under the port is LineLost, raised without a retry.
 
 #include <cstdint>
 
@@ -53,6 +54,7 @@ class TQV_RS : public TQV_RS_Base {
   std::uint32_t gatherPauseMs(int remaining, std::uint32_t deadline) const;
   void receiveRemainingBytes(int length);
   [[noreturn]] void failReceive(const char* message, int received);
+  [[noreturn]] void loseLine(int received);
   void checkEcho(int sentLength);
 
   PortWait wait_;

@@ -47,6 +47,7 @@ void TQV_RS_Base::OpenPort(int n) {
   OpenError.clear();
   PortLatencyMs.reset();
   if (n <= 0) return;
+  lineLost_ = false;
   PortNumber = n;
   if (n > kPortCount || !PortAvailable[n]) PortNumber = FirstAvailablePort();
   if (PortNumber == 0) {

@@ -39,6 +39,11 @@ class TQV_RS_Base : public TQVBaseInterface {
   // port told it; kept after the close for the job's record.
   std::optional<std::uint32_t> PortLatencyMs;
 
+  // True once the device behind the open port went away (an adapter
+  // unplugged), until a port is opened again: every command fails at once
+  // with LineLost meanwhile.
+  bool lineLost() const { return lineLost_; }
+
   bool PortExists(int n);
   int ScanPorts();
   int FirstAvailablePort() const;
@@ -60,6 +65,7 @@ class TQV_RS_Base : public TQVBaseInterface {
  protected:
   LinkEnvironment environment_;
   platform::LineSettings lineSettings() const;
+  bool lineLost_ = false;
 
  private:
   void applyLineSettings();

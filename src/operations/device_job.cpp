@@ -46,10 +46,13 @@ bool JobFrame::waitForBootLoader(const std::function<void()>& readReply) {
   auto& link = environment_.link;
   for (;;) {
     link.ReplyTimeout = kIdentifyTimeoutMs;
+    bool lineLost = false;
     try {
       link.Command(link::BootAddress, link::Identify);
       if (readReply) readReply();
       return true;
+    } catch (const link::LineLost&) {
+      lineLost = true;  // the port is opened again below, if the adapter is back
     } catch (const link::LinkError&) {
       // The device is still off or starting: poll again.
     }
@@ -57,6 +60,7 @@ bool JobFrame::waitForBootLoader(const std::function<void()>& readReply) {
     environment_.host.processMessages();
     if (progress_->cancelRequested()) return false;
     link.SetPortOpen(true);
+    if (!link.PortHandle && lineLost) environment_.host.adapterLost();
     if (reportPortNotOpened(link.PortNumber)) {
       portLost_ = true;
       return false;
@@ -74,6 +78,7 @@ void JobFrame::noteReplyTakenForEcho() {
 }
 
 void JobFrame::beginWorkPhase(const std::string& label, bool processMessagesBeforeHidingCancel) {
+  unitsDone_ = 0;
   progress_->setLabel(label);
   progress_->setGauge(0);
   progress_->setGaugeVisible(true);
@@ -82,8 +87,15 @@ void JobFrame::beginWorkPhase(const std::string& label, bool processMessagesBefo
 }
 
 void JobFrame::showProgress(const WorkProgress& progress) {
+  unitsDone_ = progress.done;
   progress_->setGauge(static_cast<int>(link::RoundHalfEven(100.0 * progress.done / progress.total)));
   environment_.host.workProgressed(progress);
+}
+
+JobOutcome JobFrame::reportLineLost(const link::LineLost& lost, const std::string& done, int step) {
+  environment_.host.adapterLost();
+  environment_.host.showError(std::string(lost.what()) + "\n" + done + "\n" + message::ReconnectAndRepeat(step));
+  return JobOutcome::Failed;
 }
 
 }  // namespace vortaboot::operations

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "link/link_error.h"
 #include "link/qv_rs232.h"
 #include "operations/job_host.h"
 #include "operations/job_outcome.h"
@@ -50,6 +51,11 @@ class JobFrame {
   // Percentage `done` of `total`, rounded half to even; the host hears the
   // units and the bytes moved too.
   void showProgress(const WorkProgress& progress);
+  // Units done in the work phase so far, as last shown.
+  long unitsDone() const { return unitsDone_; }
+  // The adapter was pulled: says so, with what was done and that step
+  // `step` is to be run again once it is back. Returns Failed.
+  JobOutcome reportLineLost(const link::LineLost& lost, const std::string& done, int step);
 
   ProgressWindow& progress() { return *progress_; }
 
@@ -60,6 +66,7 @@ class JobFrame {
 
   std::unique_ptr<ProgressWindow> progress_;
   bool portLost_ = false;
+  long unitsDone_ = 0;
   bool echoHintShown_ = false;
   int echoMismatchesBefore_ = 0;
 };

@@ -51,6 +51,9 @@ class JobHost {
   virtual void workProgressed(const WorkProgress& /*progress*/) {}
   // A file the job read in full, or saved.
   virtual void fileUsed(const std::filesystem::path& /*file*/, std::span<const std::uint8_t> /*bytes*/) {}
+  // The adapter of the job's port went away during the job; told before
+  // the error box that says so.
+  virtual void adapterLost() {}
 };
 
 }  // namespace vortaboot::operations

@@ -30,6 +30,28 @@ inline std::string FirmwareNotClosed(std::size_t pages) {
          "(загрузка прошивки) не выполнен заново до конца, МК использовать нельзя.";
 }
 
+// The last line of the message after an adapter was pulled mid-job.
+inline std::string ReconnectAndRepeat(int step) {
+  return "Подключите адаптер снова и выполните шаг " + std::to_string(step) + " заново.";
+}
+
+inline std::string SettingsReadCutOff(long blocks, long total) {
+  return "Прочитано блоков настроек: " + std::to_string(blocks) + " из " + std::to_string(total) +
+         "; файл не сохранён, МК не изменён.";
+}
+
+inline constexpr const char* kSettingsWriteNotBegun = "Запись настроек не начата: МК не изменён. Файл настроек цел.";
+
+inline std::string SettingsWriteCutOff(long ranges, long total) {
+  return "Записано диапазонов настроек: " + std::to_string(ranges) + " из " + std::to_string(total) +
+         "; в МК настройки могут быть записаны частично. Файл настроек цел.";
+}
+
+inline std::string SettingsCheckCutOff(long ranges) {
+  return "Все диапазоны настроек записаны (" + std::to_string(ranges) + " из " + std::to_string(ranges) +
+         "), но проверка не закончена. Файл настроек цел.";
+}
+
 inline constexpr const char* kLowPower = "Низкое питание устройства(1).";
 inline constexpr const char* kEraseFailed = "Ошибка стирания памяти программ.";
 inline constexpr const char* kAddressError1 = "Ошибка адресации (1).";

@@ -53,6 +53,8 @@ std::optional<T> optionalAt(const json& object, const char* key) {
   const json& value = object.at(key);
   if constexpr (std::is_same_v<T, std::string>) {
     if (!value.is_string()) return std::nullopt;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    if (!value.is_boolean()) return std::nullopt;
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!value.is_number()) return std::nullopt;
   } else {
@@ -92,6 +94,8 @@ json ToJson(const JobRecord& r) {
   port["usb_serial"] = Utf8WithEscapes(r.adapterSerial);
   port["usb_path"] = Utf8WithEscapes(r.adapterUsbPath);
   if (r.adapterLatencyMs) port["latency_ms"] = *r.adapterLatencyMs;
+  // Only where it happened: the records of every other job stay as they were.
+  if (r.adapterLost) port["disconnected"] = true;
   json file = json::object();
   putName(file, "name", r.fileName);
   file["size"] = orNull(r.fileSize);
@@ -128,6 +132,7 @@ JobRecord JobRecordFromJson(const json& j) {
       .adapterSerial = valueAt<std::string>(port, "usb_serial"),
       .adapterUsbPath = valueAt<std::string>(port, "usb_path"),
       .adapterLatencyMs = optionalAt<int>(port, "latency_ms"),
+      .adapterLost = valueAt<bool>(port, "disconnected"),
       .deviceType = optionalAt<int>(device, "type"),
       .deviceVersion = optionalAt<int>(device, "version"),
       .fileName = nameAt(file, "name"),

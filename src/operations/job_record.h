@@ -21,6 +21,7 @@ struct JobRecord {
   std::string adapterSerial;   // its serial number, where it has one
   std::string adapterUsbPath;  // the USB socket it sat in, "1-2.3"
   std::optional<int> adapterLatencyMs;  // its latency timer in effect; absent when not known
+  bool adapterLost = false;    // the adapter went away during the job (unplugged)
   std::optional<int> deviceType;
   std::optional<int> deviceVersion;
   std::string fileName;

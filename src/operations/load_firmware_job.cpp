@@ -66,6 +66,8 @@ class FirmwareLoad {
     try {
       if (auto stop = programAllPages(image)) return *stop;
       markSettingsForReset();
+    } catch (const link::LineLost& lost) {
+      return frame_.reportLineLost(lost, unfinishedNote(image), 2);
     } catch (const link::LinkError& error) {
       environment_.host.showError(std::string(error.what()) + "\n" + unfinishedNote(image));
       return JobOutcome::Failed;
@@ -133,6 +135,8 @@ class FirmwareLoad {
         const char* problem = programOnce(address);
         if (!problem) return std::nullopt;
         failure = problem;
+      } catch (const link::LineLost&) {
+        throw;
       } catch (const link::LinkError& error) {
         failure = error.what();
       }

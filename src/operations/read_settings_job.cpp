@@ -3,6 +3,7 @@
 #include <ctime>
 #include <vector>
 
+#include "link/link_error.h"
 #include "operations/block_reader.h"
 #include "operations/job_messages.h"
 #include "operations/settings_file.h"
@@ -42,7 +43,12 @@ JobOutcome RunReadSettingsJob(const JobEnvironment& environment, const SettingsF
 
   frame.beginWorkPhase(message::kReadingSettings, true);
   environment.link.ReplyTimeout = kReadTimeoutMs;
-  const auto settingsData = ReadSettingsBlocks(environment.link, frame, kLastBlock);
+  std::vector<std::uint8_t> settingsData;
+  try {
+    settingsData = ReadSettingsBlocks(environment.link, frame, kLastBlock);
+  } catch (const link::LineLost& lost) {
+    return frame.reportLineLost(lost, message::SettingsReadCutOff(frame.unitsDone(), kLastBlock), 1);
+  }
   const auto fileBytes = ComposeSettingsFile(deviceVersion, settingsData);
   const std::string name = SaveNewSettingsFile(target.folder, target.localTime(), fileBytes);
   environment.host.fileUsed(target.folder / name, fileBytes);

@@ -83,4 +83,9 @@ void RecordingHost::fileUsed(const std::filesystem::path& file, std::span<const 
   inner_.fileUsed(file, bytes);
 }
 
+void RecordingHost::adapterLost() {
+  record_.adapterLost = true;
+  inner_.adapterLost();
+}
+
 }  // namespace vortaboot::operations

@@ -30,6 +30,7 @@ class RecordingHost : public JobHost {
   void deviceIdentified(std::uint8_t type, std::uint16_t version) override;
   void workProgressed(const WorkProgress& progress) override;
   void fileUsed(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) override;
+  void adapterLost() override;
 
  private:
   JobHost& inner_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/boot_commands.h"
+#include "link/link_error.h"
 #include "operations/block_reader.h"
 #include "operations/input_files.h"
 #include "operations/job_messages.h"
@@ -49,6 +50,8 @@ class SettingsWrite {
     } catch (const SettingsFileError& error) {
       environment_.host.showError(error.what());
       return JobOutcome::Failed;
+    } catch (const link::LineLost& lost) {
+      return frame_.reportLineLost(lost, doneBeforeTheLoss(), 3);
     }
   }
 
@@ -61,6 +64,7 @@ class SettingsWrite {
     const std::vector<std::uint8_t> deviceTable = ReadSettingsBlocks(link_, frame_, kTableBlocks);
     if (TableVersion(deviceTable) != fileTableVersion) return refuse(message::kTableVersionMismatch);
     const std::vector<RangeWrite> plan = PlanRangeWrites(settings.settingsData, deviceTable);
+    rangesPlanned_ = static_cast<long>(plan.size());
 
     frame_.progress().setLabel(message::kWritingSettings);
     frame_.progress().setGauge(0);
@@ -68,6 +72,7 @@ class SettingsWrite {
     std::uint64_t bytesSent = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
       writeRange(plan[i], settings.settingsData);
+      rangesWritten_ = static_cast<long>(i + 1);
       bytesSent += plan[i].byteCount;
       frame_.showProgress({WorkUnit::Range, static_cast<long>(i + 1), static_cast<long>(plan.size()), bytesSent});
     }
@@ -92,6 +97,13 @@ class SettingsWrite {
                            (i + 1) * kSettingsBlockSize});
     }
     return FindStoredMismatch(plan, data, contents);
+  }
+
+  // What the device holds of the file when the line was lost.
+  std::string doneBeforeTheLoss() const {
+    if (!rangesPlanned_) return message::kSettingsWriteNotBegun;
+    if (rangesWritten_ < *rangesPlanned_) return message::SettingsWriteCutOff(rangesWritten_, *rangesPlanned_);
+    return message::SettingsCheckCutOff(rangesWritten_);
   }
 
   JobOutcome refuse(const std::string& text) {
@@ -128,6 +140,8 @@ class SettingsWrite {
   WriteSettingsOptions options_;
   std::uint8_t deviceType_ = 0;
   std::uint16_t deviceVersion_ = 0;
+  std::optional<long> rangesPlanned_;  // known once the device's table is read
+  long rangesWritten_ = 0;
 };
 
 }  // namespace

@@ -40,6 +40,13 @@ struct ReadResult {
   std::size_t count = 0;
 };
 
+// Why a write returned.
+enum class WriteEnd {
+  Written,     // every byte was taken
+  Incomplete,  // the line took not all within the bound, or a second stop signal abandoned it
+  Failure,     // the line failed (a device unplugged)
+};
+
 // One open port. Destroying the object closes it.
 class SerialPort {
  public:
@@ -59,8 +66,8 @@ class SerialPort {
   virtual ReadResult read(std::span<std::uint8_t> buffer, std::uint32_t deadline) = 0;
 
   // Writes all the bytes within a bound of about half a second plus their
-  // time on the wire; false when the line did not take them all.
-  virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+  // time on the wire.
+  virtual WriteEnd write(std::span<const std::uint8_t> bytes) = 0;
 
   // How long the USB adapter holds received bytes before passing them on
   // (its latency timer) while the port is open, where the system tells it.

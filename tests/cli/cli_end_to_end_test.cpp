@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
@@ -443,6 +444,67 @@ TEST_F(CliAgainstSim, HighComNumbersAndAdaptersByIdentity) {
   const auto record = nlohmann::json::parse(read.output, nullptr, false);
   EXPECT_EQ(record["port"]["com"], 200) << read.output;
   EXPECT_EQ(record["port"]["usb_serial"], "") << read.output;
+}
+
+// The lines of `text` that start with `prefix`.
+long linesStartingWith(const std::string& text, const std::string& prefix) {
+  std::istringstream lines(text);
+  long count = 0;
+  for (std::string line; std::getline(lines, line);) count += line.rfind(prefix, 0) == 0;
+  return count;
+}
+
+// The cable pulled in the middle of page 3 of 4: the job ends at once with
+// the request it cut off as the last one sent (no retry), says the adapter
+// went, how far the load got and to run step 2 again, and its record says
+// so. The adapter back, step 2 run again with --wait finishes the load.
+TEST_F(CliAgainstSim, AdapterUnpluggedMidLoadEndsAtOnceAndStepTwoRunsAgain) {
+  const auto rom = makeRom(4);
+  constexpr int kRequests = 1 + 65 * 2 + 10;  // Identify, two pages of 64 pieces and ProgramPage, ten pieces
+  startSim({"--unplug-after", std::to_string(kRequests), "--replug-after", "0.5"});
+  const auto load = cli({"load-firmware", rom, "--wait", "20", "--trace", "--json"});
+  EXPECT_EQ(load.status, 1) << load.errors;
+  EXPECT_EQ(linesStartingWith(load.errors, "-> "), kRequests + 1) << "nothing sent after the request cut off";
+  EXPECT_NE(load.errors.find("Адаптер COM1 отключён: связь с устройством потеряна.\n"
+                             "Прошивка загружена не полностью: запрограммировано страниц 2 из 4."),
+            std::string::npos)
+      << load.errors;
+  EXPECT_NE(load.errors.find("Подключите адаптер снова и выполните шаг 2 заново.\n"), std::string::npos);
+  EXPECT_EQ(load.errors.find("Нет связи"), std::string::npos) << load.errors;
+  const auto record = nlohmann::json::parse(load.output, nullptr, false);
+  EXPECT_EQ(record["outcome"], "failed") << load.output;
+  EXPECT_EQ(record["exit_status"], 1);
+  EXPECT_EQ(record["port"]["disconnected"], true);
+  EXPECT_EQ(record["progress"]["done"], 2);
+  EXPECT_EQ(record["progress"]["total"], 4);
+  EXPECT_EQ(record["message"].get<std::string>().rfind("Адаптер COM1 отключён", 0), 0u);
+
+  const auto again = cli({"load-firmware", rom, "--port", "1", "--wait", "20", "--json"});
+  EXPECT_EQ(again.status, 0) << again.errors;
+  const auto second = nlohmann::json::parse(again.output, nullptr, false);
+  EXPECT_FALSE(second["port"].contains("disconnected")) << again.output;
+}
+
+// With --wait, a port that is not there yet is looked for until it is (an
+// adapter plugged in after the program started), or until the wait ends.
+TEST_F(CliAgainstSim, WaitLooksForAPortThatAppearsOnlyLater) {
+  ChildProcess read(kCli, {"read-settings", "--port", "1", "--dir", (folder / "out").string(), "--wait", "20"},
+                    environment());
+  ASSERT_TRUE(read.waitForError("COM1 не найден; ожидание до 20 с.", 5s)) << read.errors();
+  startSim();
+  EXPECT_EQ(read.wait(30s), 0) << read.errors();
+  EXPECT_EQ(settingsFiles().size(), 1u);
+  stopSim();
+
+  const auto never = cli({"read-settings", "--port", "1", "--dir", (folder / "out").string(), "--wait", "1", "--json"});
+  EXPECT_EQ(never.status, 3) << never.errors;
+  EXPECT_NE(never.errors.find("COM1 не появился за 1 с.\n"), std::string::npos) << never.errors;
+  const auto record = nlohmann::json::parse(never.output, nullptr, false);
+  EXPECT_EQ(record["exit_status"], 3) << never.output;
+  EXPECT_EQ(record["outcome"], "wait-expired") << "the wait for the port ran out";
+
+  const auto without = cli({"read-settings", "--port", "1", "--dir", (folder / "out").string()});
+  EXPECT_EQ(without.status, 2) << "without --wait a missing port is refused at once";
 }
 
 }  // namespace

@@ -292,5 +292,33 @@ TEST_F(SeveralPorts, AnInterruptedLoadKeepsHowFarItGot) {
   }
 }
 
+// One adapter pulled mid-load: that port fails at once, the other carries
+// on to its end, and the table and the journal name the disconnection.
+TEST_F(SeveralPorts, AnAdapterPulledOnOnePortLeavesTheOtherToFinish) {
+  const auto rom = makeRom(6);
+  startSim(1, {"--pace", "115200"});
+  startSim(2, {"--pace", "115200", "--unplug-after", std::to_string(1 + 65 * 2 + 5)});
+  const auto run = cli({"load-firmware", rom, "--port", "1,2", "--wait", "20"});
+  EXPECT_EQ(run.status, 1) << run.errors;
+  std::istringstream lines(run.output);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_GE(rows.size(), 3u) << run.output;
+  EXPECT_NE(rows[1].find("успех"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[1].find("6/6"), std::string::npos) << rows[1];
+  EXPECT_EQ(rows[2].rfind("COM2", 0), 0u) << rows[2];
+  EXPECT_NE(rows[2].find("ошибка 1: Адаптер COM2 отключён"), std::string::npos) << rows[2];
+  EXPECT_NE(rows[2].find("2/6"), std::string::npos) << rows[2];
+  EXPECT_NE(run.output.find("выполните шаг 2 заново"), std::string::npos) << run.output;
+
+  const auto records = journalRecords();
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto& record : records) {
+    const bool pulled = record["port"]["com"] == 2;
+    EXPECT_EQ(record["outcome"], pulled ? "failed" : "completed") << record.dump();
+    EXPECT_EQ(record["port"].value("disconnected", false), pulled) << record.dump();
+  }
+}
+
 }  // namespace
 }  // namespace vortaboot::cli

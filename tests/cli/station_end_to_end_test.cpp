@@ -161,14 +161,17 @@ std::map<int, int> workersOf(int station) {
 // journals what the worker could not, and the other slot goes on.
 TEST_F(Station, AWorkerThatDiesStaysOnItsRow) {
   const auto rom = makeRom(6);
-  startSim(1);
+  startSim(1, {"--pace", "19200"});  // about 11 s of load: the worker is there to be killed
   startSim(2);
   auto run = station({"load-firmware", rom, "--port", "1,2"});
   for (const char* working : {"[COM1] работает", "[COM2] работает"}) {
     if (!countSeen(working)) ASSERT_TRUE(waitForLine(*run, working)) << seenText();
   }
-  std::this_thread::sleep_for(1s);
-  const auto workers = workersOf(run->pid());
+  auto workers = workersOf(run->pid());
+  for (int i = 0; i < 50 && !workers.count(1); ++i) {
+    std::this_thread::sleep_for(100ms);
+    workers = workersOf(run->pid());
+  }
   ASSERT_TRUE(workers.count(1)) << seenText();
   ::kill(workers.at(1), SIGKILL);
   ASSERT_TRUE(waitForLine(*run, "[COM1] ошибка")) << seenText() << run->errors();

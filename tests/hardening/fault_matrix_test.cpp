@@ -221,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The device disappears in the middle of a job: stopped (it saves its
-// memories first) or killed outright, its terminal gone either way.
+// memories first) or killed outright, its terminal gone either way, as a
+// pulled cable leaves it.
 struct VanishCase {
   const char* name;
   Job job;
@@ -250,7 +251,9 @@ TEST_P(DeviceVanishes, JobFailsInBoundedTimeAndANewDeviceAnswersAtOnce) {
   ASSERT_TRUE(status) << "still running " << kLongestRun.count() << " s after the device went\n" << job->errors();
   EXPECT_LT(std::chrono::steady_clock::now() - vanished, kLongestRun);
   EXPECT_EQ(*status, 1) << job->errors();
-  EXPECT_NE(job->errors().find(kNoConnection), std::string::npos) << job->errors();
+  // Its terminal hung up, as an unplugged adapter's does: said as such.
+  EXPECT_NE(job->errors().find("Адаптер COM1 отключён"), std::string::npos) << job->errors();
+  EXPECT_EQ(job->errors().find(kNoConnection), std::string::npos) << job->errors();
   EXPECT_EQ(job->output(), "");
   EXPECT_TRUE(bench.outputFiles().empty()) << "no settings file, not even a partial one";
 

@@ -22,7 +22,7 @@ struct Waiting : ::testing::Test {
   }
   std::size_t readUntil(std::uint32_t deadline) {
     PortWait wait(rig.clock, rig.ui);
-    return wait.read(port.get(), buffer, deadline);
+    return wait.read(port.get(), buffer, deadline).count;
   }
 
   LinkRig rig;
@@ -83,16 +83,28 @@ TEST_F(Waiting, ByteWaitingAlreadyIsTakenWithoutWaiting) {
   EXPECT_EQ(rig.clock.tickCount(), start);
 }
 
-// Nothing to wait in: a closed port or a device gone. The wait still lasts
-// until the deadline, as the reply wait always has.
+// Nothing to wait in: a closed port. The wait still lasts until the
+// deadline, as the reply wait always has.
 TEST_F(Waiting, WithoutAPortTheDeadlineStillPasses) {
-  for (bool closed : {false, true}) {
-    rig.line.gone = !closed;
-    if (closed) port.reset();
-    start = rig.clock.tickCount();
-    EXPECT_EQ(readUntil(start + 100), 0u);
-    EXPECT_EQ(rig.clock.tickCount(), start + 101) << (closed ? "closed" : "gone");
-    if (!closed) EXPECT_EQ(rig.line.readDeadlines.size(), 1u) << "a failed port is not asked again";
+  port.reset();
+  EXPECT_EQ(readUntil(start + 100), 0u);
+  EXPECT_EQ(rig.clock.tickCount(), start + 101);
+}
+
+// A device gone (unplugged before or during the wait) ends the wait where
+// it is found gone: nothing more can come, and the deadline is not waited for.
+TEST_F(Waiting, DeviceGoneEndsTheWaitAtOnce) {
+  struct Case { const char* name; std::uint32_t goneAfter; };
+  for (auto [name, goneAfter] : {Case{"before the wait", 0}, Case{"during the wait", 40}}) {
+    LinkRig fresh;
+    auto freshPort = fresh.ports.open(1).port;
+    const std::uint32_t began = fresh.clock.tickCount();
+    fresh.line.goneAt = began + goneAfter;
+    PortWait wait(fresh.clock, fresh.ui);
+    const auto result = wait.read(freshPort.get(), buffer, began + 300);
+    EXPECT_EQ(result.end, platform::ReadEnd::Failure) << name;
+    EXPECT_EQ(result.count, 0u) << name;
+    EXPECT_EQ(fresh.clock.tickCount(), began + goneAfter) << name;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 
 #include "link/boot_commands.h"
 #include "link/link_error.h"
@@ -366,6 +367,73 @@ TEST(Transact, ClosedPortRunsIntoTheReplyTimeout) {
   auto rs = rig.openLink(2);
   rs->SetPortOpen(false);
   EXPECT_EQ(failureOf(*rs), kNoConnection);
+}
+
+// A device that goes away mid-command fails it at once with LineLost: no
+// second attempt, no time-out waited for, RTS and priority put back. A
+// silent device, for contrast, still gets its three attempts.
+TEST(LineLost, DeviceGoneFailsTheCommandAtOnceWithoutRetry) {
+  struct Case {
+    const char* name;
+    std::uint8_t portType;
+    std::optional<std::uint32_t> goneAfterWrite;  // ms; nullopt: never gone
+    bool goneBefore;                              // the write itself fails
+    std::size_t writes;
+  };
+  for (const auto& c : {Case{"during the reply", 0, 7, false, 1}, Case{"during the echo", 2, 0, false, 1},
+                        Case{"before the write", 2, std::nullopt, true, 1},
+                        Case{"silent device", 2, std::nullopt, false, 3}}) {
+    LinkRig rig;
+    auto rs = rig.openLink(c.portType);
+    rig.line.gone = c.goneBefore;
+    rig.line.peer = [&](const Bytes&) {
+      if (c.goneAfterWrite) rig.line.goneAt = rig.clock.tickCount() + *c.goneAfterWrite;
+    };
+    const std::uint32_t start = rig.clock.tickCount();
+    std::optional<int> lostOn;
+    try {
+      rs->Command(BootAddress, Identify);
+    } catch (const LineLost& lost) {
+      lostOn = lost.comNumber();
+      EXPECT_STREQ(lost.what(), "Адаптер COM1 отключён: связь с устройством потеряна.") << c.name;
+    } catch (const LinkError& error) {
+      EXPECT_STREQ(error.what(), kNoConnection) << c.name;
+    }
+    const bool lost = c.goneBefore || c.goneAfterWrite;
+    EXPECT_EQ(lostOn, lost ? std::optional(1) : std::nullopt) << c.name;
+    EXPECT_EQ(rs->lineLost(), lost) << c.name;
+    EXPECT_EQ(rig.line.writes.size(), c.writes) << c.name;
+    if (lost) {
+      const std::uint32_t pause = c.portType ? TQV_RS::kPauseBeforeTransactMs : 0;
+      EXPECT_EQ(rig.clock.tickCount(), start + pause + c.goneAfterWrite.value_or(0)) << c.name << ": no wait after";
+    }
+    if (c.goneBefore) {
+      EXPECT_TRUE(rig.line.readDeadlines.empty()) << c.name << ": nothing waited for after a refused write";
+    }
+    if (c.portType == 2) {
+      EXPECT_EQ(rig.line.events.back(), "rts-") << c.name;
+    }
+    EXPECT_EQ(rig.priority.level.process, 0) << c.name;
+  }
+}
+
+// Once lost, the line stays lost: later commands fail before anything is
+// written, until the port is opened again.
+TEST(LineLost, LinkRemembersTheLossUntilThePortIsOpenedAgain) {
+  LinkRig rig;
+  auto rs = rig.openLink(0);
+  rig.line.gone = true;
+  EXPECT_THROW(rs->Command(BootAddress, Identify), LineLost);
+  rig.line.gone = false;  // the adapter is back, but this handle is dead
+  rig.line.scriptReplies({reply({7})});
+  EXPECT_THROW(rs->Command(BootAddress, Identify), LineLost);
+  EXPECT_EQ(rig.line.writes.size(), 1u) << "nothing sent on a lost line";
+  rs->SetPortOpen(false);
+  EXPECT_TRUE(rs->lineLost()) << "closing alone does not bring it back";
+  rs->SetPortOpen(true);
+  EXPECT_FALSE(rs->lineLost());
+  rs->Command(BootAddress, Identify);
+  EXPECT_EQ(rs->ReadByte(), 7);
 }
 
 }  // namespace

@@ -120,5 +120,40 @@ TEST(JobFrame, PortUnpluggedDuringTheWaitEndsTheJobOnce) {
   EXPECT_FALSE(rig.portOpen());
 }
 
+// The line fails while the device is polled (a cable pulled): the port is
+// opened again at once, without the poll's time-outs. An adapter back by
+// then is polled on; one still gone ends the job, the journal told first.
+TEST(JobFrame, LineLostWhilePollingIsOpenedAgainAtOnce) {
+  for (bool back : {true, false}) {
+    JobRig rig(silentFor(1));
+    const std::uint32_t start = rig.link.clock.tickCount();
+    rig.link.line.goneAt = start + 40;
+    rig.host.onPump = [&] {
+      if (!rig.link.line.isGone()) return;
+      if (back) {
+        rig.link.line.goneAt.reset();
+      } else {
+        rig.link.ports.present.erase(1);
+      }
+    };
+    testing::TempFolder folder;
+    const JobOutcome outcome = RunReadSettingsJob(rig.environment(), {folder.path(), [] { return LocalDateTime{}; }});
+    const auto& events = rig.host.events;
+    const auto lostTold = std::count(events.begin(), events.end(), "adapter-lost");
+    EXPECT_EQ(rig.link.ports.opens.size(), 2u) << back << ": opened at the start and once after the loss";
+    if (back) {
+      EXPECT_EQ(outcome, JobOutcome::Completed);
+      EXPECT_EQ(lostTold, 0);
+      EXPECT_TRUE(rig.host.errors.empty());
+    } else {
+      EXPECT_EQ(outcome, JobOutcome::Failed);
+      EXPECT_EQ(lostTold, 1);
+      ASSERT_EQ(rig.host.errors.size(), 1u);
+      EXPECT_EQ(rig.host.errors[0].rfind("COM1 (scripted1) не найден", 0), 0u) << rig.host.errors[0];
+      EXPECT_EQ(rig.link.clock.tickCount(), start + 40) << "no poll time-out waited for";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vortaboot::operations

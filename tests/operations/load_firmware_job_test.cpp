@@ -320,5 +320,35 @@ TEST_F(FirmwareJob, FileThatCannotBeReadIsRefusedBeforeThePortOpens) {
   EXPECT_TRUE(rig.link.ports.opens.empty());
 }
 
+// A cable pulled mid-load ends the job at once: the request it cut off is
+// the last one sent, no time-out is waited for, and the box says the
+// adapter went, how far the load got and what to do, the journal told first.
+TEST(FirmwareJobUnplugged, EndsAtOnceSayingHowFarItGot) {
+  const std::string lost = "Адаптер COM1 отключён: связь с устройством потеряна.\n";
+  const std::string again = "\nПодключите адаптер снова и выполните шаг 2 заново.";
+  const std::string notClosed =
+      "Все страницы прошивки запрограммированы (4 из 4), но завершающие команды загрузки не выполнены: сброс "
+      "настроек мог не отметиться. Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, МК использовать нельзя.";
+  struct Case { const char* name; std::size_t requests; std::string done; };
+  // Identify first, then 64 pieces and a ProgramPage for each page.
+  for (const auto& c : {Case{"among page 3's pieces", 1 + 65 * 2 + 10, Unfinished(2, 4)},
+                        Case{"at page 3's ProgramPage", 1 + 65 * 2 + 64, Unfinished(2, 4)},
+                        Case{"in the closing commands", 1 + 65 * 4, notClosed}}) {
+    FirmwareRun job;
+    job.rig.unplugAfter(c.requests);
+    EXPECT_EQ(job.run(makeImage(4)), JobOutcome::Failed) << c.name;
+    EXPECT_EQ(job.rig.host.errors, std::vector<std::string>{lost + c.done + again}) << c.name;
+    EXPECT_EQ(job.rig.link.line.writes.size(), c.requests + 1) << c.name << ": nothing after the cut-off request";
+    ASSERT_TRUE(job.rig.link.line.goneAt) << c.name;
+    EXPECT_LT(job.rig.link.clock.tickCount() - *job.rig.link.line.goneAt, kJobReplyTimeoutMs)
+        << c.name << ": no time-out waited for";
+    const auto& events = job.rig.host.events;
+    const auto told = std::find(events.begin(), events.end(), "adapter-lost");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "adapter-lost"), 1) << c.name;
+    EXPECT_EQ(std::find(events.begin(), events.end(), "error-box") - told, 1) << c.name << ": told before the box";
+    EXPECT_FALSE(job.rig.portOpen()) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vortaboot::operations

@@ -259,5 +259,25 @@ TEST_F(ReadSettings, FailedSaveNamesTheReasonAndLeavesNothingBehind) {
   EXPECT_TRUE(rig.host.informations.empty());
 }
 
+// A cable pulled mid-read ends the job at once, saving nothing: the box
+// says the adapter went, how many blocks were read, and what to do.
+TEST(ReadSettingsUnplugged, EndsAtOnceSavingNothing) {
+  struct Case { std::size_t requests; const char* done; };
+  // Identify first, then a ReadBlock for each block.
+  for (const auto& c : {Case{1, "Прочитано блоков настроек: 0 из 127"}, Case{1 + 50, "Прочитано блоков настроек: 50 из 127"}}) {
+    ReadRun read;
+    read.rig.unplugAfter(c.requests);
+    EXPECT_EQ(read.run(), JobOutcome::Failed) << c.requests;
+    EXPECT_EQ(read.rig.host.errors,
+              std::vector<std::string>{"Адаптер COM1 отключён: связь с устройством потеряна.\n" + std::string(c.done) +
+                                       "; файл не сохранён, МК не изменён.\n"
+                                       "Подключите адаптер снова и выполните шаг 1 заново."});
+    EXPECT_EQ(read.rig.link.line.writes.size(), c.requests + 1) << c.requests;
+    EXPECT_TRUE(std::filesystem::is_empty(read.folder.path()));
+    EXPECT_EQ(std::count(read.rig.host.events.begin(), read.rig.host.events.end(), "adapter-lost"), 1);
+    EXPECT_FALSE(read.rig.portOpen());
+  }
+}
+
 }  // namespace
 }  // namespace vortaboot::operations

@@ -10,6 +10,7 @@
 #include "job_rig.h"
 #include "link/boot_commands.h"
 #include "link/link_error.h"
+#include "operations/input_files.h"
 #include "operations/read_settings_job.h"
 #include "operations/settings_file.h"
 #include "sim/default_settings.h"
@@ -323,6 +324,39 @@ TEST_F(WriteSettings, LinkErrorLeavesEarlierRangesWritten) {
   ASSERT_NE(second, settingsData(0, 0, {})[512 - 32]);
   EXPECT_FALSE(write.rig.portOpen());
   EXPECT_TRUE(write.rig.host.informations.empty());
+}
+
+// A cable pulled mid-write ends the job at once: the box says what the
+// device holds of the file by then (nothing, some ranges, all of them but
+// unchecked) and to run step 3 again; the file is never touched.
+TEST(WriteSettingsUnplugged, EndsAtOnceSayingWhatTheDeviceHolds) {
+  const std::vector<Range> ranges{{256, 40}, {512, 40}, {768, 40}};
+  // Identify and three table blocks; then OpenRange, two pieces and
+  // StoreBuffer for each range; then the read-back's ReadBlocks.
+  struct Case { const char* name; std::size_t requests; std::string done; };
+  for (const auto& c : {
+           Case{"reading the table", 2, "Запись настроек не начата: МК не изменён. Файл настроек цел."},
+           Case{"in range 2", 4 + 4 + 1,
+                "Записано диапазонов настроек: 1 из 3; в МК настройки могут быть записаны частично. "
+                "Файл настроек цел."},
+           Case{"checking", 4 + 4 * 3 + 1,
+                "Все диапазоны настроек записаны (3 из 3), но проверка не закончена. Файл настроек цел."}}) {
+    WriteRun write;
+    write.deviceTable(3, 1, ranges);
+    const Bytes file = ComposeSettingsFile(kVersion, settingsData(3, 1, ranges));
+    const auto path = write.folder / "saved.pset";
+    testing::WriteFileBytes(path, file);
+    write.rig.unplugAfter(c.requests);
+    EXPECT_EQ(RunWriteSettingsJob(write.rig.environment(), LoadSettingsFile(path), {.verify = true}), JobOutcome::Failed)
+        << c.name;
+    EXPECT_EQ(write.rig.host.errors,
+              std::vector<std::string>{"Адаптер COM1 отключён: связь с устройством потеряна.\n" + c.done +
+                                       "\nПодключите адаптер снова и выполните шаг 3 заново."})
+        << c.name;
+    EXPECT_EQ(write.rig.link.line.writes.size(), c.requests + 1) << c.name;
+    EXPECT_EQ(testing::ReadFileBytes(path), file) << c.name;
+    EXPECT_FALSE(write.rig.portOpen()) << c.name;
+  }
 }
 
 }  // namespace

@@ -139,7 +139,9 @@ TEST_F(PtyPair, StopSignalEndsTheWaitOnceAndIsNotLost) {
   EXPECT_EQ(stopCount(), 2);
 }
 
-TEST_F(PtyPair, LineThatHungUpFailsTheReadAtOnce) {
+// A pulled cable: the read and the write both say so at once, the write
+// never waiting for its bound as it would for a line that is only full.
+TEST_F(PtyPair, LineThatHungUpFailsReadAndWriteAtOnce) {
   ASSERT_TRUE(port);
   ::close(master);
   master = -1;
@@ -147,6 +149,8 @@ TEST_F(PtyPair, LineThatHungUpFailsTheReadAtOnce) {
   const std::uint32_t deadline = In(5000);
   EXPECT_EQ(port->read(std::span(&byte, 1), deadline).end, ReadEnd::Failure);
   EXPECT_GT(millisecondsUntil(deadline, systemClock().tickCount()), 4000);
+  const std::vector<std::uint8_t> frame(8, 0x55);
+  EXPECT_EQ(port->write(frame), WriteEnd::Failure);
 }
 
 // The other side takes nothing: once the terminal's queue is full, the
@@ -155,14 +159,14 @@ TEST_F(PtyPair, WriteToALineThatTakesNothingFailsWithinItsBound) {
   ASSERT_TRUE(port);
   ASSERT_TRUE(port->configure({19200, 8, Parity::None, 2}));
   const std::vector<std::uint8_t> frame(256, 0x55);
-  bool written = true;
+  WriteEnd written = WriteEnd::Written;
   std::uint32_t started = 0;
-  for (int i = 0; i < 100000 && written; ++i) {
+  for (int i = 0; i < 100000 && written == WriteEnd::Written; ++i) {
     started = systemClock().tickCount();
     written = port->write(frame);
   }
   const std::uint32_t took = systemClock().tickCount() - started;
-  EXPECT_FALSE(written);
+  EXPECT_EQ(written, WriteEnd::Incomplete) << "a full queue is no unplugged device";
   EXPECT_GE(took, 500u);
   EXPECT_LT(took, 3000u);
 }

@@ -55,5 +55,20 @@ TEST(Win32Errors, MeaningOfEachCode) {
   }
 }
 
+// A write that ends in an error the removed device leaves, or in an abort
+// we did not ask for, is a line that failed; one we cancelled ourselves at
+// its bound, or one that went short, is only incomplete.
+TEST(Win32Errors, HowAWriteEnded) {
+  struct Case { std::uint32_t error; bool cancelledByUs; bool allWritten; WriteEnd end; };
+  for (const auto& c : {Case{0, false, true, WriteEnd::Written}, Case{0, false, false, WriteEnd::Incomplete},
+                        Case{995, true, false, WriteEnd::Incomplete}, Case{995, false, false, WriteEnd::Failure},
+                        Case{1617, false, false, WriteEnd::Failure}, Case{22, true, false, WriteEnd::Failure},
+                        Case{5, false, false, WriteEnd::Failure}, Case{31, false, false, WriteEnd::Failure},
+                        Case{87, false, false, WriteEnd::Incomplete}}) {
+    EXPECT_EQ(WriteOutcome(c.error, c.cancelledByUs, c.allWritten), c.end)
+        << c.error << (c.cancelledByUs ? " cancelled by us" : "") << (c.allWritten ? " all written" : "");
+  }
+}
+
 }  // namespace
 }  // namespace vortaboot::platform::win32

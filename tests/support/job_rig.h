@@ -37,6 +37,16 @@ struct JobRig {
   }
   bool portOpen() const { return rs->PortHandle != nullptr; }
 
+  // The cable is pulled once the device has taken `requests` frames, as
+  // the simulator's --unplug-after does: the next request is written, and
+  // the line fails a millisecond later, never answering it.
+  void unplugAfter(std::size_t requests) {
+    link.line.peer = [this, requests, device = link.line.peer](const Bytes& frame) {
+      if (link.line.writes.size() <= requests) return device(frame);
+      if (!link.line.goneAt) link.line.goneAt = link.clock.tickCount() + 1;
+    };
+  }
+
   LinkRig link;
   SimulatedDevice device;
   ScriptedHost host;

@@ -33,7 +33,10 @@ std::unique_ptr<operations::ProgressWindow> ScriptedHost::createProgressWindow()
   return std::make_unique<RecordedProgress>(*this);
 }
 
+void ScriptedHost::adapterLost() { events.push_back("adapter-lost"); }
+
 void ScriptedHost::showError(const std::string& text) {
+  events.push_back("error-box");
   errors.push_back(text);
   if (onMessageBox) onMessageBox();
 }

@@ -20,6 +20,7 @@ class ScriptedHost : public operations::JobHost {
   std::optional<std::filesystem::path> chooseFirmwareFile() override;
   std::optional<std::filesystem::path> chooseSettingsFile() override;
   void processMessages() override;
+  void adapterLost() override;
 
   // What the dialogs answer.
   std::optional<std::filesystem::path> firmwareFile;
@@ -32,7 +33,7 @@ class ScriptedHost : public operations::JobHost {
 
   // "label:...", "gauge:12", "gauge-shown", "gauge-hidden", "cancel-shown",
   // "cancel-hidden", "window-created", "window-destroyed", "pump",
-  // "dialog-firmware", "dialog-settings".
+  // "dialog-firmware", "dialog-settings", "adapter-lost", "error-box".
   std::vector<std::string> events;
   std::vector<std::string> errors;
   std::vector<std::string> informations;

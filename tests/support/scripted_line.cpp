@@ -34,10 +34,14 @@ std::optional<std::uint32_t> ScriptedLine::stopBy(std::uint32_t moment) const {
   return std::nullopt;
 }
 
+bool ScriptedLine::isGone() const {
+  return gone || (goneAt && platform::millisecondsUntil(*goneAt, clock_.tickCount()) <= 0);
+}
+
 platform::ReadResult ScriptedLine::read(std::span<std::uint8_t> buffer, std::uint32_t deadline) {
   readDeadlines.push_back(deadline);
   readSizes.push_back(buffer.size());
-  if (gone) return {platform::ReadEnd::Failure, 0};
+  if (isGone()) return {platform::ReadEnd::Failure, 0};
   std::uint32_t moment = clock_.tickCount();
   if (!arrivedBy(moment)) {
     // Wait for the next byte, a stop, or until the clock reads past the deadline.
@@ -48,6 +52,10 @@ platform::ReadResult ScriptedLine::read(std::span<std::uint8_t> buffer, std::uin
       stops_.erase(*stop);
       if (platform::millisecondsUntil(*stop, moment) > 0) clock_.advanceTo(*stop);
       return {platform::ReadEnd::Stop, 0};
+    }
+    if (goneAt && platform::millisecondsUntil(*goneAt, until) <= 0) {
+      clock_.advanceTo(*goneAt);
+      return {platform::ReadEnd::Failure, 0};
     }
     clock_.advanceTo(until);
     if (!byteInTime) return {platform::ReadEnd::Deadline, 0};
@@ -116,10 +124,10 @@ platform::ReadResult ScriptedPort::read(std::span<std::uint8_t> buffer, std::uin
   return line_.read(buffer, deadline);
 }
 
-bool ScriptedPort::write(std::span<const std::uint8_t> bytes) {
+platform::WriteEnd ScriptedPort::write(std::span<const std::uint8_t> bytes) {
   line_.events.push_back("write");
   line_.write(bytes);
-  return !line_.gone;
+  return line_.isGone() ? platform::WriteEnd::Failure : platform::WriteEnd::Written;
 }
 
 void ScriptedPorts::attach(int comNumber, ScriptedLine& line) {

@@ -48,7 +48,11 @@ class ScriptedLine {
   platform::LineSettings lineState{9600, 8, platform::Parity::None, 1};
   std::set<std::uint32_t> acceptedRates{9600, 19200, 38400, 57600, 115200};
   bool readable = true;  // false: the line state cannot be read or written
-  bool gone = false;     // true: the device was unplugged, reads fail
+  bool gone = false;     // true: the device was unplugged, reads and writes fail
+  // The moment the device goes (a cable pulled): a read waiting then fails
+  // there, and so does everything after it.
+  std::optional<std::uint32_t> goneAt;
+  bool isGone() const;
   std::optional<std::uint32_t> latencyTimerMs;  // what an open port says of its adapter
   // Stop signals, as the port's wait would see them, at these moments.
   void stopAt(std::uint32_t moment) { stops_.insert(moment); }
@@ -89,7 +93,7 @@ class ScriptedPort : public platform::SerialPort {
   bool purgeReceive() override;
   bool purgeTransmit() override;
   platform::ReadResult read(std::span<std::uint8_t> buffer, std::uint32_t deadline) override;
-  bool write(std::span<const std::uint8_t> bytes) override;
+  platform::WriteEnd write(std::span<const std::uint8_t> bytes) override;
   std::optional<std::uint32_t> latencyTimerMs() const override { return line_.latencyTimerMs; }
 
  private:

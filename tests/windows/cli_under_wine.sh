@@ -256,6 +256,20 @@ expect_in "Всего      2        0 " "$tmp/station.out" "station totals"
 stop_sim
 stop_second_sim
 
+# The cable pulled in the middle of a load: the job ends at once, naming the
+# adapter, with no request sent again after the one the cable cut off.
+"$sim" --make-rom "$rom" --pages 4 >/dev/null
+rm -f "$tmp/program.bin"
+cut_off=$((1 + 65 * 2 + 10))  # Identify, two pages of 64 pieces and ProgramPage, ten pieces
+start_sim --unplug-after "$cut_off" || exit 1
+cli unplug load-firmware "$rom" --port "$com" --wait 20 --trace
+expect_status 1 $? "load-firmware, adapter pulled"
+expect_in "Адаптер COM$com отключён: связь с устройством потеряна." "$tmp/unplug.err" "load-firmware, adapter pulled"
+expect_in "запрограммировано страниц 2 из 4" "$tmp/unplug.err" "load-firmware, adapter pulled"
+sent=$(grep -c '^-> ' "$tmp/unplug.err")
+[ "$sent" = $((cut_off + 1)) ] || fail "adapter pulled: $sent requests sent, expected $((cut_off + 1)), none after the cut"
+stop_sim
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1

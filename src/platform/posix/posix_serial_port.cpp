@@ -157,22 +157,25 @@ ReadResult PosixSerialPort::read(std::span<std::uint8_t> buffer, std::uint32_t d
 }
 
 // A first stop signal is left for the reads, which hand it to the program
-// between frames; a second one abandons the write.
-bool PosixSerialPort::waitUntilWritable(std::uint32_t deadline, bool& watchStops) {
+// between frames; a second one abandons the write. Written when the line
+// may take more now.
+WriteEnd PosixSerialPort::waitUntilWritable(std::uint32_t deadline, bool& watchStops) {
   const int timeout = pollTimeout(deadline, clock_);
-  if (timeout == 0) return false;
+  if (timeout == 0) return WriteEnd::Incomplete;
   pollfd watched[2] = {{fd_, POLLOUT, 0}, {watchStops ? StopSignalDescriptor() : -1, POLLIN, 0}};
   const int ready = ::poll(watched, 2, timeout);
-  if (ready < 0) return errno == EINTR;
-  if (broken(watched[0])) return false;
+  if (ready < 0) return errno == EINTR ? WriteEnd::Written : WriteEnd::Failure;
+  if (broken(watched[0])) return WriteEnd::Failure;
   if (readable(watched[1])) {
-    if (stopCount() >= 2) return false;
+    if (stopCount() >= 2) return WriteEnd::Incomplete;
     watchStops = false;
   }
-  return true;
+  return WriteEnd::Written;
 }
 
-bool PosixSerialPort::write(std::span<const std::uint8_t> bytes) {
+// A write the terminal refuses outright (EIO once it hung up) means the
+// device is gone; one it only cannot take yet is waited for.
+WriteEnd PosixSerialPort::write(std::span<const std::uint8_t> bytes) {
   const std::uint32_t deadline = clock_.tickCount() + kWriteBoundMs + WireTimeMs(bytes.size(), settings_);
   bool watchStops = true;
   while (!bytes.empty()) {
@@ -181,10 +184,10 @@ bool PosixSerialPort::write(std::span<const std::uint8_t> bytes) {
       bytes = bytes.subspan(static_cast<std::size_t>(written));
       continue;
     }
-    if (written < 0 && errno != EAGAIN && errno != EINTR) return false;
-    if (!waitUntilWritable(deadline, watchStops)) return false;
+    if (written < 0 && errno != EAGAIN && errno != EINTR) return WriteEnd::Failure;
+    if (const WriteEnd waited = waitUntilWritable(deadline, watchStops); waited != WriteEnd::Written) return waited;
   }
-  return true;
+  return WriteEnd::Written;
 }
 
 }  // namespace vortaboot::platform

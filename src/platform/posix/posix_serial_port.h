@@ -27,12 +27,12 @@ class PosixSerialPort : public SerialPort {
   bool purgeReceive() override;
   bool purgeTransmit() override;
   ReadResult read(std::span<std::uint8_t> buffer, std::uint32_t deadline) override;
-  bool write(std::span<const std::uint8_t> bytes) override;
+  WriteEnd write(std::span<const std::uint8_t> bytes) override;
   std::optional<std::uint32_t> latencyTimerMs() const override { return latencyTimerMs_; }
 
  private:
   PosixSerialPort(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
-  bool waitUntilWritable(std::uint32_t deadline, bool& watchStops);
+  WriteEnd waitUntilWritable(std::uint32_t deadline, bool& watchStops);
 
   int fd_;
   Clock& clock_;

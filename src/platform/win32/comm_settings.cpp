@@ -75,6 +75,15 @@ ErrorKind ClassifyError(std::uint32_t error) {
   }
 }
 
+WriteEnd WriteOutcome(std::uint32_t error, bool cancelledByUs, bool allWritten) {
+  switch (ClassifyError(error)) {
+    case ErrorKind::DeviceGone: return WriteEnd::Failure;
+    case ErrorKind::Cancelled: return cancelledByUs ? WriteEnd::Incomplete : WriteEnd::Failure;
+    default: break;
+  }
+  return error == 0 && allWritten ? WriteEnd::Written : WriteEnd::Incomplete;
+}
+
 OpenFailure OpenFailureOf(std::uint32_t error) {
   switch (error) {
     case kFileNotFound:

@@ -62,6 +62,12 @@ enum class ErrorKind {
 };
 ErrorKind ClassifyError(std::uint32_t error);
 
+// How a write ended, from the error its call or its completion reported (0
+// for none), whether our own CancelIo ended it, and whether every byte went.
+// An abort we did not ask for is the system's, as it tears down the I/O of
+// a device being removed.
+WriteEnd WriteOutcome(std::uint32_t error, bool cancelledByUs, bool allWritten);
+
 // Why a port could not be opened. A COM port held by another program is
 // refused with "access denied".
 OpenFailure OpenFailureOf(std::uint32_t error);

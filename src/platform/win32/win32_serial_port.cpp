@@ -160,16 +160,16 @@ DWORD Win32SerialPort::bytesWaiting() {
 
 // Waits for a pending operation up to `waited`'s outcome; when it did not
 // complete, cancels it and waits for the cancel, which may still find
-// bytes transferred. True when it transferred anything.
-bool Win32SerialPort::completeOrCancel(OVERLAPPED& overlapped, DWORD& done, DWORD waited) {
+// bytes transferred. The error it ended with, 0 for none; nothing counts
+// as transferred from a device that is gone.
+DWORD Win32SerialPort::completeOrCancel(OVERLAPPED& overlapped, DWORD& done, DWORD waited) {
   if (waited != WAIT_OBJECT_0) ::CancelIo(handle_);
   done = 0;
-  if (!::GetOverlappedResult(handle_, &overlapped, &done, TRUE)) {
-    const DWORD error = ::GetLastError();
-    ClearErrors(handle_);
-    if (DeviceGone(error)) return false;
-  }
-  return done > 0;
+  if (::GetOverlappedResult(handle_, &overlapped, &done, TRUE)) return ERROR_SUCCESS;
+  const DWORD error = ::GetLastError();
+  ClearErrors(handle_);
+  if (DeviceGone(error)) done = 0;
+  return error;
 }
 
 ReadResult Win32SerialPort::finishRead(std::span<std::uint8_t> buffer, DWORD got) {
@@ -216,7 +216,8 @@ ReadResult Win32SerialPort::read(std::span<std::uint8_t> buffer, std::uint32_t d
     const HANDLE events[2] = {readEvent_, win32::StopWakeEvent()};
     const DWORD waited = ::WaitForMultipleObjects(2, events, FALSE, waitTimeout(deadline));
     if (waited == WAIT_TIMEOUT && millisecondsUntil(deadline, clock_.tickCount()) >= 0) continue;
-    if (completeOrCancel(overlapped, got, waited)) return finishRead(buffer, got);
+    completeOrCancel(overlapped, got, waited);
+    if (got > 0) return finishRead(buffer, got);
     if (waited == WAIT_OBJECT_0) return {ReadEnd::Failure, 0};
     if (waited == WAIT_OBJECT_0 + 1) return {ReadEnd::Stop, 0};
     return {ReadEnd::Deadline, 0};
@@ -226,18 +227,18 @@ ReadResult Win32SerialPort::read(std::span<std::uint8_t> buffer, std::uint32_t d
 // Bounded and cancellable: a device that stops taking data cannot hold the
 // program. A first stop signal is left for the reads, which hand it to the
 // program between frames; a second one abandons the write.
-bool Win32SerialPort::write(std::span<const std::uint8_t> bytes) {
+WriteEnd Win32SerialPort::write(std::span<const std::uint8_t> bytes) {
   const std::uint32_t deadline = clock_.tickCount() + kWriteBoundMs + WireTimeMs(bytes.size(), settings_);
   OVERLAPPED overlapped{};
   overlapped.hEvent = writeEvent_;
   ::ResetEvent(writeEvent_);
   DWORD written = 0;
   if (::WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &overlapped)) {
-    return written == bytes.size();
+    return win32::WriteOutcome(ERROR_SUCCESS, false, written == bytes.size());
   }
-  if (::GetLastError() != ERROR_IO_PENDING) {
+  if (const DWORD error = ::GetLastError(); error != ERROR_IO_PENDING) {
     ClearErrors(handle_);
-    return false;
+    return win32::WriteOutcome(error, false, false);
   }
   DWORD waited = WAIT_TIMEOUT;
   for (;;) {
@@ -249,8 +250,9 @@ bool Win32SerialPort::write(std::span<const std::uint8_t> bytes) {
     }
     if (waited != WAIT_TIMEOUT || millisecondsUntil(deadline, clock_.tickCount()) < 0) break;
   }
-  completeOrCancel(overlapped, written, waited);
-  return written == bytes.size() && waited == WAIT_OBJECT_0;
+  const DWORD error = completeOrCancel(overlapped, written, waited);
+  const bool completed = waited == WAIT_OBJECT_0;
+  return win32::WriteOutcome(error, !completed, completed && written == bytes.size());
 }
 
 }  // namespace vortaboot::platform

@@ -29,7 +29,7 @@ class Win32SerialPort : public SerialPort {
   bool purgeReceive() override;
   bool purgeTransmit() override;
   ReadResult read(std::span<std::uint8_t> buffer, std::uint32_t deadline) override;
-  bool write(std::span<const std::uint8_t> bytes) override;
+  WriteEnd write(std::span<const std::uint8_t> bytes) override;
 
  private:
   Win32SerialPort(HANDLE handle, Clock& clock);
@@ -37,7 +37,7 @@ class Win32SerialPort : public SerialPort {
   DWORD bytesWaiting();
   ReadResult takeWaiting(std::span<std::uint8_t> buffer);
   ReadResult finishRead(std::span<std::uint8_t> buffer, DWORD got);
-  bool completeOrCancel(OVERLAPPED& overlapped, DWORD& done, DWORD waited);
+  DWORD completeOrCancel(OVERLAPPED& overlapped, DWORD& done, DWORD waited);
 
   HANDLE handle_;
   HANDLE readEvent_;
