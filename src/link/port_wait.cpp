@@ -1,6 +1,7 @@
 #include "link/port_wait.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/stop_signals.h"
 
@@ -18,6 +19,10 @@ std::uint32_t PortWait::nextWake(std::uint32_t deadline) const {
   if (!ui_.needsMessagePump()) return deadline;
   const std::uint32_t pump = lastPump_ + kPumpIntervalMs - 1;
   return millisecondsUntil(pump, deadline) < 0 ? pump : deadline;
+}
+
+std::uint32_t PortWait::longestSleepMs() const {
+  return ui_.needsMessagePump() ? kPumpIntervalMs : std::numeric_limits<std::uint32_t>::max();
 }
 
 // Without a port to wait in (closed) the time passes in slices, so a stop

@@ -21,6 +21,10 @@ class PortWait {
 
   PortWait(platform::Clock& clock, platform::LinkUi& ui);
 
+  // The longest a sleep between reads may last: the window's pace while a
+  // window must stay alive, otherwise no limit.
+  std::uint32_t longestSleepMs() const;
+
   // Reads up to buffer.size() bytes from `port` (null while it is closed):
   // at least one (Bytes, with how many), unless the clock passes `deadline`
   // first (Deadline) or the port fails, its device gone (Failure, at once:

@@ -110,12 +110,12 @@ void TQV_RS::waitForFirstByte() {
 // sleeping through the time all but its last byte take on the wire takes it
 // in a read or two instead of a wake-up a byte; the last byte ends the wait
 // as it comes. The pause is part of the next byte's wait, within its
-// deadline, and short enough for the window's pace.
+// deadline, and short enough for the window's pace where there is a window.
 std::uint32_t TQV_RS::gatherPauseMs(int remaining, std::uint32_t deadline) const {
   if (remaining < 2) return 0;
   const std::uint32_t pause = platform::WireTimeMs(static_cast<std::size_t>(remaining - 1), lineSettings());
   const std::int32_t left = platform::millisecondsUntil(deadline, environment_.clock.tickCount());
-  return std::min({pause, PortWait::kPumpIntervalMs, static_cast<std::uint32_t>(std::max(left, 0))});
+  return std::min({pause, wait_.longestSleepMs(), static_cast<std::uint32_t>(std::max(left, 0))});
 }
 
 // Each further byte has ByteTimeout from the moment the one before it was
@@ -124,10 +124,12 @@ std::uint32_t TQV_RS::gatherPauseMs(int remaining, std::uint32_t deadline) const
 // with the first byte (a USB adapter passes on what it held) is taken at
 // once; only what is still to come is slept for.
 void TQV_RS::receiveRemainingBytes(int length) {
-  for (int received = 1; received < length;) {
+  // A moment already past: what has come is taken, nothing is waited for.
+  const std::uint32_t alreadyPast = environment_.clock.tickCount() - 1;
+  int received = 1 + static_cast<int>(readBefore(1, length - 1, alreadyPast));
+  while (received < length) {
     const std::uint32_t deadline = environment_.clock.tickCount() + ByteTimeout;
-    const std::uint32_t pause = received > 1 ? gatherPauseMs(length - received, deadline) : 0;
-    if (pause) environment_.clock.sleep(pause);
+    if (const std::uint32_t pause = gatherPauseMs(length - received, deadline)) environment_.clock.sleep(pause);
     const std::size_t got = readBefore(received, length - received, deadline);
     if (got == 0) failReceive(message::kByteDelay, received);
     received += static_cast<int>(got);

@@ -159,7 +159,8 @@ TEST(ReceiveDeadlines, HoldToTheMillisecond) {
 // What the link asks of the port: one byte with the first-byte deadline,
 // then the rest of the frame and no more, each read with ByteTimeout from
 // the moment the bytes before it were taken. What came with the first byte
-// is taken at once; before each further read the link lets all but the
+// is taken at once, with a deadline already past, so nothing is waited for
+// there; before each further read the link lets all but the
 // last byte still to come gather for their time on the wire (4 bytes: 3 ms,
 // 1: 1 ms at 19200 baud, 11 bits a byte).
 TEST(ReceiveDeadlines, PortIsAskedForTheFrameAndNoMore) {
@@ -176,7 +177,7 @@ TEST(ReceiveDeadlines, PortIsAskedForTheFrameAndNoMore) {
   rig.line.deliver({0xEE}, start + 90);  // the next frame's first byte
   rs->ReceiveFrame();
   EXPECT_EQ(rig.line.readDeadlines,
-            (std::vector<std::uint32_t>{start + 102, start + 7 + 200, start + 7 + 200, start + 57 + 200}));
+            (std::vector<std::uint32_t>{start + 102, start + 7 - 1, start + 7 + 200, start + 57 + 200}));
   EXPECT_EQ(rig.line.readSizes, (std::vector<std::size_t>{1, 8, 5, 2}));
   EXPECT_EQ(rig.line.pending(), 1u) << "the next frame's byte is left for it";
 }
@@ -213,6 +214,30 @@ TEST(ReceiveDeadlines, RestOfALongFrameIsTakenInAFewReads) {
   EXPECT_LE(rig.line.readDeadlines.size(), 12u);
   rs->RxPosition = 5;
   for (std::uint8_t expected : payload) EXPECT_EQ(rs->ReadByte(), expected);
+}
+
+// The sleep that lets a long frame gather: in one go for a terminal, which
+// has nothing else to serve, in turns no longer than the window's pace
+// while a window must stay alive. Either way the frame arrives whole.
+TEST(ReceiveDeadlines, GatherSleepsKeepTheWindowsPaceOnlyWhereThereIsAWindow) {
+  struct Case { bool window; bool longestWithinPace; };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    LinkRig rig;
+    rig.ui.windowShown = c.window;
+    auto rs = rig.openLink(0);
+    rs->BeginCommand(BootAddress, Identify);
+    rs->FinishFrame();
+    Bytes payload(32);
+    std::iota(payload.begin(), payload.end(), 1);
+    rig.line.deliver(reply(payload), rig.clock.tickCount() + 5, 1);
+    rig.clock.sleeps.clear();
+    rs->ReceiveFrame();
+    ASSERT_FALSE(rig.clock.sleeps.empty()) << c.window;
+    const std::uint32_t longest = *std::max_element(rig.clock.sleeps.begin(), rig.clock.sleeps.end());
+    EXPECT_EQ(longest <= link::PortWait::kPumpIntervalMs, c.longestWithinPace) << c.window << ": " << longest;
+    rs->RxPosition = 5;
+    for (std::uint8_t expected : payload) EXPECT_EQ(rs->ReadByte(), expected) << c.window;
+  }
 }
 
 TEST(Transact, RepliesAreCheckedInOrder) {
