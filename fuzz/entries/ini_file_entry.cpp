@@ -64,8 +64,8 @@ void CheckIntegerRoundTrip(std::int32_t value) {
 
 // Replacing a line keeps the count; adding a key or a section adds at most
 // a blank line, the header and the entry. Every other line stays, in order.
-void CheckOtherLinesKept(const std::vector<std::string>& before, const std::vector<std::string>& after,
-                         bool keyExisted, const Entry& entry) {
+void CheckOtherLinesKept(const std::vector<std::string>& before, const std::vector<std::string>& after, bool keyExisted,
+                         const Entry& entry) {
   if (keyExisted) {
     Require(after.size() == before.size(), "replacing a key changed the number of lines");
     std::size_t changed = 0;

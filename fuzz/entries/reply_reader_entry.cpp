@@ -90,8 +90,8 @@ void CheckPayloadReads(link::TQV_RS& rs) {
 }
 
 void CheckLinkMessage(const link::LinkError& error) {
-  static const std::set<std::string> known{message::kNoConnection, message::kByteDelay,
-                                           message::kBadChecksum, message::kEmptyHeader, message::kBusy};
+  static const std::set<std::string> known{message::kNoConnection, message::kByteDelay, message::kBadChecksum,
+                                           message::kEmptyHeader, message::kBusy};
   Require(known.count(error.what()) == 1, std::string("unknown link error: ") + error.what());
 }
 

@@ -10,8 +10,7 @@ namespace {
 
 class OwnFolder {
  public:
-  OwnFolder()
-      : path_(std::filesystem::temp_directory_path() / ("vortaboot-fuzz-" + std::to_string(getpid()))) {
+  OwnFolder() : path_(std::filesystem::temp_directory_path() / ("vortaboot-fuzz-" + std::to_string(getpid()))) {
     std::filesystem::create_directories(path_);
   }
   ~OwnFolder() {

@@ -84,8 +84,8 @@ void WriteIntoDevice(FuzzInput file, const operations::SettingsFile& settings, c
   rig.host.settingsFile = ScratchFile("saved.pset", file);
 
   const auto outcome = operations::RunWriteSettingsJob(rig.environment());
-  const bool versionsMatch = settings.settingsData.size() >= 4 &&
-                             operations::TableVersion(settings.settingsData) == deviceTable[1];
+  const bool versionsMatch =
+      settings.settingsData.size() >= 4 && operations::TableVersion(settings.settingsData) == deviceTable[1];
   Require(!rig.portOpen(), "the port was left open");
   if (outcome != operations::JobOutcome::Completed) {
     Require(!versionsMatch || !plan, "a file the plan accepts was refused");

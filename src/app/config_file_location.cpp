@@ -65,8 +65,7 @@ fs::path PrepareConfigFile(const fs::path& executablePath, const fs::path& fallb
   if (Exists(besideExecutable)) return besideExecutable;
   throw ConfigFileError("Не удалось создать файл конфигурации ни рядом с программой (" +
                         platform::Utf8Of(besideExecutable) + "), ни в папке настроек пользователя (" +
-                        (fallbackFolder.empty() ? std::string("не задана") : platform::Utf8Of(fallbackFolder)) +
-                        ").");
+                        (fallbackFolder.empty() ? std::string("не задана") : platform::Utf8Of(fallbackFolder)) + ").");
 }
 
 }  // namespace vortaboot::app

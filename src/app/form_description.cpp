@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::string_view kFontFamily = "MS Sans Serif";
 
+// The controls as the forms lay them out, one to a line.
+// clang-format off
 constexpr ControlDescription kMainFormControls[] = {
     {"bRS232", ControlKind::Button, "MainForm", {8, 32, 393, 25}, "Выбрать СОМ-порт", 0},
     {"GroupBox1", ControlKind::GroupBox, "MainForm", {8, 72, 393, 121}, "Шаг 1"},
@@ -41,6 +43,8 @@ constexpr ControlDescription kProgressFormControls[] = {
     {"BitBtn1", ControlKind::CancelButton, "ProgressForm", {75, 80, 111, 25}, "Cancel", 0},
 };
 
+// clang-format on
+
 // The dialogs' regular text is a pixel smaller than the main window's, so
 // that the port prompt fits its 201 pixels also in a wider fallback face.
 constexpr FontDescription kMainFont{kFontFamily, 11, true};
@@ -56,20 +60,20 @@ const ControlDescription& FormDescription::control(std::string_view controlName)
 }
 
 const FormDescription& MainFormDescription() {
-  static const FormDescription form{"MainForm", message::kMainCaption, 810, 249, BorderKind::Single,
-                                    false,      kMainFont,            kMainFormControls};
+  static const FormDescription form{"MainForm", message::kMainCaption, 810, 249, BorderKind::Single, false,
+                                    kMainFont,  kMainFormControls};
   return form;
 }
 
 const FormDescription& PortNumberDialogDescription() {
-  static const FormDescription form{"QV_RS232_SetNumDlg", "Выбор номера порта", 337, 85, BorderKind::Dialog,
-                                    false,                kDialogFont,          kPortDialogControls};
+  static const FormDescription form{"QV_RS232_SetNumDlg", "Выбор номера порта", 337, 85, BorderKind::Dialog, false,
+                                    kDialogFont,          kPortDialogControls};
   return form;
 }
 
 const FormDescription& ProgressFormDescription() {
-  static const FormDescription form{"ProgressForm", "Progress...", 261, 113, BorderKind::NoBorderIcons,
-                                    true,           kDialogFont,   kProgressFormControls};
+  static const FormDescription form{"ProgressForm", "Progress...",        261, 113, BorderKind::NoBorderIcons, true,
+                                    kDialogFont,    kProgressFormControls};
   return form;
 }
 

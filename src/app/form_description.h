@@ -25,15 +25,15 @@ enum class ControlKind {
   Label,
   DropDownList,  // a list whose text cannot be edited
   Image,
-  Gauge,         // a horizontal percentage bar, 0 to 100
+  Gauge,  // a horizontal percentage bar, 0 to 100
 };
 
 enum class TextAlignment { Left, CentreTop, Centre };
 
 enum class BorderKind {
-  Single,       // fixed size; system menu, minimize and close, no maximize
-  Dialog,       // fixed size; system menu and close only
-  NoBorderIcons // fixed size; a caption and nothing to press on it
+  Single,        // fixed size; system menu, minimize and close, no maximize
+  Dialog,        // fixed size; system menu and close only
+  NoBorderIcons  // fixed size; a caption and nothing to press on it
 };
 
 // The text is the control's caption (empty for none); a label's text wraps.
@@ -85,7 +85,7 @@ struct FileFilter {
   std::string_view pattern;
 };
 
-inline constexpr FileFilter kFirmwareFilter{"Файлы прошивок (*.rom)", "*.rom"};  // OpenDialog1
+inline constexpr FileFilter kFirmwareFilter{"Файлы прошивок (*.rom)", "*.rom"};    // OpenDialog1
 inline constexpr FileFilter kSettingsFilter{"Файлы настроек (*.pset)", "*.pset"};  // OpenDialog2
 
 }  // namespace vortaboot::app

@@ -11,7 +11,7 @@ struct FormPlacement {
   WindowState state = WindowState::Normal;
   std::int32_t left = 0;
   std::int32_t top = 0;
-  std::int32_t width = 0;   // outer size, pixels
+  std::int32_t width = 0;  // outer size, pixels
   std::int32_t height = 0;
   bool sizeableBorder = false;
 };

@@ -15,20 +15,16 @@ WindowState StateOr(std::int32_t value, WindowState current) {
   return known ? static_cast<WindowState>(value) : current;
 }
 
-std::int32_t NegativeAs(std::int32_t value, std::int32_t replacement) {
-  return value < 0 ? replacement : value;
-}
+std::int32_t NegativeAs(std::int32_t value, std::int32_t replacement) { return value < 0 ? replacement : value; }
 
 }  // namespace
 
 TMIniFile::TMIniFile() : TMIniFile(platform::executablePath(), FallbackConfigFolder()) {}
 
-TMIniFile::TMIniFile(const std::filesystem::path& executablePath,
-                     const std::filesystem::path& fallbackFolder)
+TMIniFile::TMIniFile(const std::filesystem::path& executablePath, const std::filesystem::path& fallbackFolder)
     : IniFile(PrepareConfigFile(executablePath, fallbackFolder)) {}
 
-void TMIniFile::LoadFormPlacement(const std::string& section,
-                                  FormPlacement& placement) const {
+void TMIniFile::LoadFormPlacement(const std::string& section, FormPlacement& placement) const {
   const auto current = static_cast<std::int32_t>(placement.state);
   placement.state = StateOr(ReadInteger(section, "State", current), placement.state);
   if (placement.state == WindowState::Maximized) return;

@@ -15,8 +15,7 @@ class TMIniFile : public platform::IniFile {
   // The file of the running executable, with the user's configuration
   // folder as the fallback. Throws ConfigFileError when there is no file.
   TMIniFile();
-  TMIniFile(const std::filesystem::path& executablePath,
-            const std::filesystem::path& fallbackFolder);
+  TMIniFile(const std::filesystem::path& executablePath, const std::filesystem::path& fallbackFolder);
 
   // Sets the state, then, unless maximized, left and top (negative gives 0),
   // then, for a sizeable border only, width and height (negative gives 100).

@@ -27,8 +27,8 @@ constexpr const char* kPortIdentityKey = "PortIdentity";
 
 }  // namespace
 
-MainWindowLogic::MainWindowLogic(WindowEnvironment environment, MainWindowView& view,
-                                 operations::JobHost& jobHost, platform::LinkUi& linkUi)
+MainWindowLogic::MainWindowLogic(WindowEnvironment environment, MainWindowView& view, operations::JobHost& jobHost,
+                                 platform::LinkUi& linkUi)
     : environment_(std::move(environment)),
       view_(view),
       jobHost_(jobHost),
@@ -90,7 +90,8 @@ void MainWindowLogic::readPortIdentity(TMIniFile& config) {
   const auto identity = platform::ParsePortIdentity(text);
   if (!identity || identity->value.empty()) {
     link_->PortNumber = 0;
-    jobHost_.showError(std::string(kPortIdentityKey) + " = " + text + ": ожидается usb:СЕРИЙНЫЙ-НОМЕР или usb-path:USB-ПУТЬ");
+    jobHost_.showError(std::string(kPortIdentityKey) + " = " + text +
+                       ": ожидается usb:СЕРИЙНЫЙ-НОМЕР или usb-path:USB-ПУТЬ");
     return;
   }
   const platform::IdentityMatch match = platform::MatchPortIdentity(availablePorts(), *identity);
@@ -142,15 +143,13 @@ void MainWindowLogic::bGetParamsClick() {
 }
 
 void MainWindowLogic::bLoadProgClick() {
-  runJob(operations::JobKind::LoadFirmware, [](const operations::JobEnvironment& environment) {
-    return operations::RunLoadFirmwareJob(environment);
-  });
+  runJob(operations::JobKind::LoadFirmware,
+         [](const operations::JobEnvironment& environment) { return operations::RunLoadFirmwareJob(environment); });
 }
 
 void MainWindowLogic::bSetParamsClick() {
-  runJob(operations::JobKind::WriteSettings, [](const operations::JobEnvironment& environment) {
-    return operations::RunWriteSettingsJob(environment);
-  });
+  runJob(operations::JobKind::WriteSettings,
+         [](const operations::JobEnvironment& environment) { return operations::RunWriteSettingsJob(environment); });
 }
 
 // Each job leaves a record in the journal, kept before its closing box;
@@ -163,11 +162,10 @@ void MainWindowLogic::runJob(operations::JobKind kind, const Job& job) {
     record.programVersion = kVersion;
     record.job = operations::JobKindName(kind);
     record.portDevice = link_->PortNumber > 0 ? environment_.ports.deviceName(link_->PortNumber) : "";
-    const operations::JournalTarget target{
-        .journal = platform::JournalFile(),
-        .warn = [](const std::string& warning) { std::cerr << warning << '\n'; },
-        .conclude = {},
-        .keepBeforeClosingBox = true};
+    const operations::JournalTarget target{.journal = platform::JournalFile(),
+                                           .warn = [](const std::string& warning) { std::cerr << warning << '\n'; },
+                                           .conclude = {},
+                                           .keepBeforeClosingBox = true};
     if (link_->PortNumber > 0) {
       const platform::PortAdapter adapter = environment_.adapters(link_->PortNumber, record.portDevice);
       operations::RecordAdapter(record, adapter);
@@ -192,12 +190,8 @@ void MainWindowLogic::showingErrors(const std::function<void()>& work) {
   }
 }
 
-operations::JobEnvironment MainWindowLogic::jobEnvironment() {
-  return {*link_, jobHost_, environment_.clock};
-}
+operations::JobEnvironment MainWindowLogic::jobEnvironment() { return {*link_, jobHost_, environment_.clock}; }
 
-std::filesystem::path MainWindowLogic::executableFolder() const {
-  return environment_.executablePath.parent_path();
-}
+std::filesystem::path MainWindowLogic::executableFolder() const { return environment_.executablePath.parent_path(); }
 
 }  // namespace vortaboot::app

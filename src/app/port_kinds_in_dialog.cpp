@@ -6,11 +6,16 @@ namespace {
 // Short: the dialog's list is narrow.
 const char* shortKindName(platform::PortKind kind) {
   switch (kind) {
-    case platform::PortKind::UsbSerial: return " (USB)";
-    case platform::PortKind::CdcAcm: return " (CDC-ACM)";
-    case platform::PortKind::Bluetooth: return " (Bluetooth)";
-    case platform::PortKind::OnBoard: return " (встроенный)";
-    default: return "";
+    case platform::PortKind::UsbSerial:
+      return " (USB)";
+    case platform::PortKind::CdcAcm:
+      return " (CDC-ACM)";
+    case platform::PortKind::Bluetooth:
+      return " (Bluetooth)";
+    case platform::PortKind::OnBoard:
+      return " (встроенный)";
+    default:
+      return "";
   }
 }
 

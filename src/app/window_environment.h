@@ -21,8 +21,8 @@ struct WindowEnvironment {
   std::filesystem::path executablePath;
   std::filesystem::path configFallbackFolder;  // where the configuration goes when not beside the executable
   std::filesystem::path instanceLockFolder;
-  std::function<operations::LocalDateTime()> localTime;  // names new settings files
-  SettingsFolders settingsFolders;                       // where new settings files go
+  std::function<operations::LocalDateTime()> localTime;          // names new settings files
+  SettingsFolders settingsFolders;                               // where new settings files go
   platform::AdapterLookup adapters = platform::describeAdapter;  // what stands behind each port
 };
 

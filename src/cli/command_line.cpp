@@ -30,8 +30,7 @@ const std::map<std::string, VerbRule>& verbRules() {
       {"upgrade", {Verb::Upgrade, true, {"--port", "--dir", "--wait", "--trace", "--line", "--json", "--quiet"}}},
       {"info", {Verb::Info, true, {}}},
       {"journal", {Verb::Journal, false, {"--last", "--json"}}},
-      {"station",
-       {Verb::Station, true, {"--port", "--station", "--dir", "--gone", "--line", "--verify", "--json"}}},
+      {"station", {Verb::Station, true, {"--port", "--station", "--dir", "--gone", "--line", "--verify", "--json"}}},
   };
   return rules;
 }
@@ -79,7 +78,8 @@ int parsePort(const std::string& text) {
   if (auto port = comNumberIn(text)) return *port;
   throw UsageError("--port: ожидается номер COM-порта от 1 до " + std::to_string(link::TQV_RS_Base::kPortCount) +
                    " (3 или COM3), usb:СЕРИЙНЫЙ-НОМЕР, usb-path:USB-ПУТЬ, список (1,2,5), all или путь к "
-                   "устройству, а не \"" + text + "\"");
+                   "устройству, а не \"" +
+                   text + "\"");
 }
 
 // "usb:SERIAL" or "usb-path:LOCATION": added to the identities to look up,

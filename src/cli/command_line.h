@@ -17,23 +17,23 @@ enum class Verb { Help, Version, Ports, ReadSettings, LoadFirmware, WriteSetting
 
 struct CommandLine {
   Verb verb = Verb::Help;
-  std::filesystem::path file;             // load-firmware, write-settings, upgrade, info
-  std::optional<int> port;                // --port N or COMN
-  std::string portDevice;                 // --port DEVICE-PATH
-  std::vector<int> ports;                 // --port N,M,...: the job on each at once
-  bool allPorts = false;                  // --port all
+  std::filesystem::path file;                          // load-firmware, write-settings, upgrade, info
+  std::optional<int> port;                             // --port N or COMN
+  std::string portDevice;                              // --port DEVICE-PATH
+  std::vector<int> ports;                              // --port N,M,...: the job on each at once
+  bool allPorts = false;                               // --port all
   std::vector<platform::PortIdentity> portIdentities;  // --port usb:SERIAL, usb-path:LOCATION, also in lists
-  std::filesystem::path folder = ".";     // --dir DIR
-  std::optional<double> waitSeconds;      // --wait SEC
-  bool trace = false;                     // --trace
-  bool verify = false;                    // --verify; always for upgrade
-  bool json = false;                      // --json
-  bool quiet = false;                     // -q, --quiet
-  std::size_t last = 20;                  // journal --last N
-  std::uint8_t portType = 2;              // --line: 2 rs485, 1 rs485-no-echo, 0 rs232
-  Verb stationJob = Verb::Help;           // station JOB: the job each device gets
-  std::filesystem::path stationFile;      // --station FILE: slot names for adapters
-  double goneSeconds = 2;                 // --gone SEC: silence that tells a device was taken off
+  std::filesystem::path folder = ".";                  // --dir DIR
+  std::optional<double> waitSeconds;                   // --wait SEC
+  bool trace = false;                                  // --trace
+  bool verify = false;                                 // --verify; always for upgrade
+  bool json = false;                                   // --json
+  bool quiet = false;                                  // -q, --quiet
+  std::size_t last = 20;                               // journal --last N
+  std::uint8_t portType = 2;                           // --line: 2 rs485, 1 rs485-no-echo, 0 rs232
+  Verb stationJob = Verb::Help;                        // station JOB: the job each device gets
+  std::filesystem::path stationFile;                   // --station FILE: slot names for adapters
+  double goneSeconds = 2;                              // --gone SEC: silence that tells a device was taken off
 };
 
 class UsageError : public std::runtime_error {

@@ -65,8 +65,7 @@ int refuse(const CommandLine& line, const UsageError& error, std::ostream& out, 
 
 }  // namespace
 
-int RunJobCommand(const CommandLine& asGiven, platform::PortProvider& ports, std::ostream& out,
-                  std::ostream& err) {
+int RunJobCommand(const CommandLine& asGiven, platform::PortProvider& ports, std::ostream& out, std::ostream& err) {
   JobInput input;
   CommandLine line = asGiven;
   try {
@@ -82,7 +81,8 @@ int RunJobCommand(const CommandLine& asGiven, platform::PortProvider& ports, std
   JobSession session(line, ports, out, err);
   try {
     switch (session.choosePort()) {
-      case PortChoice::Chosen: break;
+      case PortChoice::Chosen:
+        break;
       case PortChoice::NoFreePort:
         return KeepRefusedJob(line, link::message::kNoFreePort, operations::JobOutcome::NoFreePort, out, err);
       case PortChoice::NeverAppeared:

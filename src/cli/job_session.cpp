@@ -77,16 +77,20 @@ std::string SecondsOf(double seconds) {
 
 const char* JobName(Verb job) {
   switch (job) {
-    case Verb::ReadSettings: return operations::JobKindName(operations::JobKind::ReadSettings);
-    case Verb::LoadFirmware: return operations::JobKindName(operations::JobKind::LoadFirmware);
-    case Verb::WriteSettings: return operations::JobKindName(operations::JobKind::WriteSettings);
-    case Verb::Upgrade: return "upgrade";
-    default: return "";
+    case Verb::ReadSettings:
+      return operations::JobKindName(operations::JobKind::ReadSettings);
+    case Verb::LoadFirmware:
+      return operations::JobKindName(operations::JobKind::LoadFirmware);
+    case Verb::WriteSettings:
+      return operations::JobKindName(operations::JobKind::WriteSettings);
+    case Verb::Upgrade:
+      return "upgrade";
+    default:
+      return "";
   }
 }
 
-JobSession::JobSession(const CommandLine& line, platform::PortProvider& ports, std::ostream& out,
-                       std::ostream& err)
+JobSession::JobSession(const CommandLine& line, platform::PortProvider& ports, std::ostream& out, std::ostream& err)
     : line_(line),
       ports_(ports),
       out_(out),
@@ -116,9 +120,8 @@ PortChoice JobSession::choosePort() {
   if (!line_.portDevice.empty()) {
     wanted = comNumberOfDevice(line_.portDevice, ports_);
     if (!wanted) {
-      throw UsageError("устройству " + line_.portDevice +
-                       " не сопоставлен COM-номер; доступные порты: " + availablePorts(rs_, ports_) +
-                       ". Сопоставьте его ссылкой comN в папке портов (см. README)");
+      throw UsageError("устройству " + line_.portDevice + " не сопоставлен COM-номер; доступные порты: " +
+                       availablePorts(rs_, ports_) + ". Сопоставьте его ссылкой comN в папке портов (см. README)");
     }
   }
   if (!wanted && rs_.PortNumber != 0) {
@@ -132,8 +135,8 @@ PortChoice JobSession::choosePort() {
     // Only a port that is not there is waited for: one that stands for
     // something else than a serial device will not become one.
     if (!line_.waitSeconds || ports_.checkWithoutOpening(*wanted) != platform::OpenFailure::Gone) {
-      throw UsageError("COM" + std::to_string(*wanted) + " недоступен; доступные порты: " +
-                       availablePorts(rs_, ports_));
+      throw UsageError("COM" + std::to_string(*wanted) +
+                       " недоступен; доступные порты: " + availablePorts(rs_, ports_));
     }
     // Ready once it could be opened as far as can be told: udev gives a new
     // device its group a moment after it appears. Found but still refused
@@ -181,10 +184,9 @@ JobOutcome JobSession::runJob(Verb job, const operations::JobEnvironment& enviro
   switch (job) {
     case Verb::ReadSettings:
       // Absolute, so the closing message names exactly where the file went.
-      return operations::RunReadSettingsJob(environment,
-                                            {std::filesystem::absolute(line_.folder).lexically_normal(),
-                                             operations::CurrentLocalTime},
-                                            input.deviceCheck);
+      return operations::RunReadSettingsJob(
+          environment, {std::filesystem::absolute(line_.folder).lexically_normal(), operations::CurrentLocalTime},
+          input.deviceCheck);
     case Verb::LoadFirmware:
       return operations::RunLoadFirmwareJob(environment, std::move(*input.image));
     default:
@@ -201,21 +203,22 @@ int JobSession::run(Verb job, JobInput input, operations::JobRecord& record, boo
   operations::RecordAdapter(record, adapter);
   if (input.image) operations::RecordFile(record, input.file, input.image->FileBytes());
   if (input.settings) {
-    operations::RecordFile(record, input.file,
-                           operations::ComposeSettingsFile(input.settings->deviceVersion, input.settings->settingsData));
+    operations::RecordFile(
+        record, input.file,
+        operations::ComposeSettingsFile(input.settings->deviceVersion, input.settings->settingsData));
   }
   host_.setFile(input.file);
   int status = kJobFailed;
   const operations::JournalTarget target{
       platform::JournalFile(),
-      [this](const std::string& warning) { err_ << "Предупреждение: " << warning << '\n' << std::flush; },
+      [this](const std::string& warning) { err_ << "Предупреждение: " << warning << '\n'
+                                                << std::flush; },
       [this, &status](operations::JobRecord& concluded) { status = conclude(concluded); }};
   if (const auto advice = operations::LatencyAdvice(rs_.PortNumber, adapter)) target.warn(*advice);
   try {
-    operations::RunJournalled({rs_, host_, clock_}, record, target,
-                              [this, job, &input](const operations::JobEnvironment& environment) {
-                                return runJob(job, environment, input);
-                              });
+    operations::RunJournalled(
+        {rs_, host_, clock_}, record, target,
+        [this, job, &input](const operations::JobEnvironment& environment) { return runJob(job, environment, input); });
   } catch (const std::exception&) {
     // Shown and journalled already.
   }

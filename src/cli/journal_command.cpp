@@ -26,7 +26,8 @@ Row rowOf(const operations::JobRecord& r) {
   std::snprintf(duration, sizeof duration, "%.1f с", r.durationSeconds);
   const std::string port = r.comNumber ? "COM" + std::to_string(*r.comNumber) : "-";
   const std::string done = r.total > 0 ? std::to_string(r.done) + "/" + std::to_string(r.total) : "-";
-  const std::string result = operations::OutcomeWord(r) + (r.exitStatus ? " (" + std::to_string(*r.exitStatus) + ")" : "");
+  const std::string result =
+      operations::OutcomeWord(r) + (r.exitStatus ? " (" + std::to_string(*r.exitStatus) + ")" : "");
   const std::string file = r.fileName.empty() ? "-" : r.fileName + " " + r.fileSha256.substr(0, 12);
   Row row{r.time, r.job, port, deviceText(r), done, duration, result, file};
   // Whatever the journal holds, none of it may steer the terminal.
@@ -51,8 +52,7 @@ void printTable(const std::vector<Row>& rows, std::ostream& out) {
 
 }  // namespace
 
-int PrintJournal(const CommandLine& line, const std::filesystem::path& journal, std::ostream& out,
-                 std::ostream& err) {
+int PrintJournal(const CommandLine& line, const std::filesystem::path& journal, std::ostream& out, std::ostream& err) {
   const auto contents = operations::ReadJournal(journal, line.last);
   const std::string where = operations::PrintableText(platform::Utf8Of(journal));
   if (contents.found && contents.error) {

@@ -12,7 +12,6 @@ namespace vortaboot::cli {
 // but cannot be read (a folder, a pipe, a device, no permission) is, and
 // nothing is printed on `out` then. The table shows control characters
 // and bytes that are not UTF-8 escaped; the JSON keeps them exactly.
-int PrintJournal(const CommandLine& line, const std::filesystem::path& journal, std::ostream& out,
-                 std::ostream& err);
+int PrintJournal(const CommandLine& line, const std::filesystem::path& journal, std::ostream& out, std::ostream& err);
 
 }  // namespace vortaboot::cli

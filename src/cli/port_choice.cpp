@@ -14,8 +14,8 @@ CommandLine WithIdentitiesResolved(const CommandLine& line, const std::vector<pl
     const platform::IdentityMatch match = platform::MatchPortIdentity(listed, identity);
     if (!match.comNumber) throw UsageError(match.problem);
     if (std::find(numbers.begin(), numbers.end(), *match.comNumber) != numbers.end()) {
-      throw UsageError("--port: " + platform::IdentityText(identity) + " - это COM" +
-                       std::to_string(*match.comNumber) + ", он уже указан");
+      throw UsageError("--port: " + platform::IdentityText(identity) + " - это COM" + std::to_string(*match.comNumber) +
+                       ", он уже указан");
     }
     numbers.push_back(*match.comNumber);
   }

@@ -25,12 +25,18 @@ void add(std::string& text, const std::string& part) {
 
 std::string kindName(PortKind kind) {
   switch (kind) {
-    case PortKind::UsbSerial: return "USB-адаптер";
-    case PortKind::CdcAcm: return "USB CDC-ACM";
-    case PortKind::Bluetooth: return "Bluetooth (сам не выбирается)";
-    case PortKind::OnBoard: return "встроенный порт";
-    case PortKind::PseudoTerminal: return "псевдотерминал";
-    default: return "";
+    case PortKind::UsbSerial:
+      return "USB-адаптер";
+    case PortKind::CdcAcm:
+      return "USB CDC-ACM";
+    case PortKind::Bluetooth:
+      return "Bluetooth (сам не выбирается)";
+    case PortKind::OnBoard:
+      return "встроенный порт";
+    case PortKind::PseudoTerminal:
+      return "псевдотерминал";
+    default:
+      return "";
   }
 }
 

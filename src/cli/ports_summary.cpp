@@ -50,12 +50,14 @@ std::string lastMessage(const PortOutcome& outcome) {
 std::string resultText(const PortOutcome& outcome) {
   if (outcome.status == kSuccess) return "успех";
   const std::string message = lastMessage(outcome);
-  return "ошибка " + std::to_string(outcome.status) + ": " + CutToWidth(message.substr(0, message.find('\n')), kWidestResult);
+  return "ошибка " + std::to_string(outcome.status) + ": " +
+         CutToWidth(message.substr(0, message.find('\n')), kWidestResult);
 }
 
 bool resultCut(const PortOutcome& outcome) {
   const std::string message = lastMessage(outcome);
-  return outcome.status != kSuccess && (message.find('\n') != std::string::npos || DisplayWidth(message) > kWidestResult);
+  return outcome.status != kSuccess &&
+         (message.find('\n') != std::string::npos || DisplayWidth(message) > kWidestResult);
 }
 
 std::string filesText(const std::vector<std::filesystem::path>& files) {

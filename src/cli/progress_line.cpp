@@ -11,9 +11,12 @@ constexpr int kBarWidth = 20;
 
 std::string unitName(operations::WorkUnit unit) {
   switch (unit) {
-    case operations::WorkUnit::Page: return "страница";
-    case operations::WorkUnit::Block: return "блок";
-    case operations::WorkUnit::Range: return "диапазон";
+    case operations::WorkUnit::Page:
+      return "страница";
+    case operations::WorkUnit::Block:
+      return "блок";
+    case operations::WorkUnit::Range:
+      return "диапазон";
   }
   return "";
 }

@@ -10,11 +10,11 @@
 namespace vortaboot::cli {
 
 struct ProgressView {
-  std::string phase;                               // what the progress window's label says
-  std::optional<int> percent;                      // when the gauge is shown
-  std::optional<operations::WorkProgress> work;    // the latest step of this phase
+  std::string phase;                             // what the progress window's label says
+  std::optional<int> percent;                    // when the gauge is shown
+  std::optional<operations::WorkProgress> work;  // the latest step of this phase
   double secondsInPhase = 0;
-  bool bar = true;                                 // a bar is for redrawn lines only
+  bool bar = true;  // a bar is for redrawn lines only
 };
 
 // Never wider than `columns` - 1 characters, so the terminal never wraps

@@ -69,8 +69,8 @@ operations::JobRecord refusedRecord(const CommandLine& line, const JobInput& inp
                                     platform::PortProvider& ports, const std::string& problem) {
   auto record = ParentRecord(line.verb, input, port, port > 0 ? ports.deviceName(port) : "");
   record.outcome = operations::JobOutcome::Refused;
-  record.message = problem.empty() ? "Работа на COM" + std::to_string(port) + " не начата: не готовы другие порты."
-                                   : problem;
+  record.message =
+      problem.empty() ? "Работа на COM" + std::to_string(port) + " не начата: не готовы другие порты." : problem;
   record.exitStatus = ExitStatusOf(record.outcome, 0);
   return record;
 }
@@ -127,7 +127,8 @@ int refuseRun(const CommandLine& line, const JobInput& input, const std::vector<
   };
   if (chosen.empty()) keep(0, problems.front().second);
   for (int port : chosen) {
-    const auto found = std::find_if(problems.begin(), problems.end(), [port](const auto& p) { return p.first == port; });
+    const auto found =
+        std::find_if(problems.begin(), problems.end(), [port](const auto& p) { return p.first == port; });
     keep(port, found == problems.end() ? "" : found->second);
   }
   if (line.json) printJsonArray(objects, out);
@@ -176,7 +177,8 @@ void pump(platform::WorkerProcess& worker, WorkerReport& report, std::mutex& err
 
 // Each stop this process gets goes on to every worker, once and of the kind
 // it was, until all ended.
-void passStopsOn(std::vector<std::unique_ptr<platform::WorkerProcess>>& workers, const std::atomic<std::size_t>& ended) {
+void passStopsOn(std::vector<std::unique_ptr<platform::WorkerProcess>>& workers,
+                 const std::atomic<std::size_t>& ended) {
   constexpr auto kLook = std::chrono::milliseconds(50);
   int passed = 0;
   while (ended < workers.size()) {
@@ -222,8 +224,8 @@ std::vector<operations::JobRecord> concludePort(const CommandLine& line, const J
 
 }  // namespace
 
-int RunOnSeveralPorts(const CommandLine& line, const JobInput& input, platform::PortProvider& ports,
-                      std::ostream& out, std::ostream& err) {
+int RunOnSeveralPorts(const CommandLine& line, const JobInput& input, platform::PortProvider& ports, std::ostream& out,
+                      std::ostream& err) {
   const std::vector<int> chosen = portsNamed(line, ports);
   if (const auto problems = runProblems(line, chosen, ports); !problems.empty()) {
     return refuseRun(line, input, chosen, problems, ports, out, err);

@@ -12,8 +12,8 @@ namespace vortaboot::cli {
 
 // 0 when the job succeeded on every port, 2 when the run was refused
 // before any worker started, else 1. `input` is what the parent read.
-int RunOnSeveralPorts(const CommandLine& line, const JobInput& input, platform::PortProvider& ports,
-                      std::ostream& out, std::ostream& err);
+int RunOnSeveralPorts(const CommandLine& line, const JobInput& input, platform::PortProvider& ports, std::ostream& out,
+                      std::ostream& err);
 
 // The arguments a worker for `port` gets: the same job, on that port alone,
 // with its record on standard output, saving settings into `folder`.

@@ -39,7 +39,8 @@ bool savesSettings(Verb job) { return job == Verb::ReadSettings || job == Verb::
 std::vector<SlotPlace> slotsNamed(const CommandLine& line, platform::PortProvider& ports) {
   std::vector<SlotPlace> places;
   if (!line.stationFile.empty()) {
-    for (const auto& slot : ReadStationFile(line.stationFile)) places.push_back({slot.name, std::nullopt, slot.adapter});
+    for (const auto& slot : ReadStationFile(line.stationFile))
+      places.push_back({slot.name, std::nullopt, slot.adapter});
     return places;
   }
   CommandLine resolved = line;
@@ -93,9 +94,10 @@ void watchStops(std::vector<std::unique_ptr<StationSlot>>& slots, const std::ato
     const int stops = platform::stopCount();
     if (stops >= 1 && !firstTold) {
       firstTold = true;
-      board.notify("Остановка: начатые работы будут доделаны, новые не начнутся; повторное прерывание "
-                   "остановит их сразу.",
-                   err);
+      board.notify(
+          "Остановка: начатые работы будут доделаны, новые не начнутся; повторное прерывание "
+          "остановит их сразу.",
+          err);
     }
     if (stops >= 2 && !secondPassed) {
       secondPassed = true;

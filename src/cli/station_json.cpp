@@ -10,14 +10,22 @@ using nlohmann::json;
 
 const char* eventName(SlotEventKind kind) {
   switch (kind) {
-    case SlotEventKind::Waiting: return "waiting";
-    case SlotEventKind::Working: return "working";
-    case SlotEventKind::Passed: return "passed";
-    case SlotEventKind::Failed: return "failed";
-    case SlotEventKind::TakenOff: return "taken-off";
-    case SlotEventKind::Removed: return "removed";
-    case SlotEventKind::Stopped: return "stopped";
-    default: return "";
+    case SlotEventKind::Waiting:
+      return "waiting";
+    case SlotEventKind::Working:
+      return "working";
+    case SlotEventKind::Passed:
+      return "passed";
+    case SlotEventKind::Failed:
+      return "failed";
+    case SlotEventKind::TakenOff:
+      return "taken-off";
+    case SlotEventKind::Removed:
+      return "removed";
+    case SlotEventKind::Stopped:
+      return "stopped";
+    default:
+      return "";
   }
 }
 

@@ -25,9 +25,7 @@ constexpr std::uint32_t kStopLookMs = 250;
 
 bool stopping() { return platform::stopCount() >= 1; }
 
-double secondsSince(Steady::time_point start) {
-  return std::chrono::duration<double>(Steady::now() - start).count();
-}
+double secondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
 
 // A message on one line, as a row and an event line show it.
 std::string oneLine(std::string text) {
@@ -110,8 +108,8 @@ std::optional<int> StationSlot::findPort() {
   if (place_.com) {
     port_ = place_.com;
   } else {
-    const auto match = platform::MatchPortIdentity(
-        platform::ListPorts(job_.ports, link::TQV_RS::kPortCount), *place_.adapter);
+    const auto match =
+        platform::MatchPortIdentity(platform::ListPorts(job_.ports, link::TQV_RS::kPortCount), *place_.adapter);
     if (!match.comNumber) {
       portMissing(match.problem);
       return std::nullopt;
@@ -188,8 +186,7 @@ void StationSlot::serve(int port, const DeviceIdentity& device) {
     message = record.message + (warning.empty() ? "" : " Предупреждение: " + warning);
   }
   const bool passed = report.status == kSuccess;
-  const SlotEvent event(passed ? SlotEventKind::Passed : SlotEventKind::Failed, oneLine(message), json,
-                        report.seconds);
+  const SlotEvent event(passed ? SlotEventKind::Passed : SlotEventKind::Failed, oneLine(message), json, report.seconds);
   board_.report(index_, event, [&](SlotRow& row) {
     row.state = passed ? SlotState::Passed : SlotState::Failed;
     (passed ? row.passed : row.failed) += 1;
@@ -214,7 +211,8 @@ void StationSlot::pump(platform::WorkerProcess& worker, WorkerReport& report) {
     }
     report.takeErrorLine(piece->text);
     if (!tellsProgress(piece->text)) continue;
-    board_.report(index_, SlotEvent(SlotEventKind::Progress), [&](SlotRow& row) { row.detail = progressDetail(piece->text); });
+    board_.report(index_, SlotEvent(SlotEventKind::Progress),
+                  [&](SlotRow& row) { row.detail = progressDetail(piece->text); });
   }
   {
     std::lock_guard hold(workerLock_);

@@ -20,12 +20,18 @@ std::string deviceText(const DeviceIdentity& device) {
 
 const char* stateWord(SlotState state) {
   switch (state) {
-    case SlotState::Waiting: return "ждёт устройство";
-    case SlotState::Working: return "работает";
-    case SlotState::Passed: return "готово";
-    case SlotState::Failed: return "ошибка";
-    case SlotState::Removed: return "отключён";
-    default: return "остановлен";
+    case SlotState::Waiting:
+      return "ждёт устройство";
+    case SlotState::Working:
+      return "работает";
+    case SlotState::Passed:
+      return "готово";
+    case SlotState::Failed:
+      return "ошибка";
+    case SlotState::Removed:
+      return "отключён";
+    default:
+      return "остановлен";
   }
 }
 
@@ -60,16 +66,23 @@ std::string totalsLine(const std::string& name, int passed, int failed, double s
 std::string EventLine(const SlotRow& row, const SlotEvent& event) {
   const std::string mark = "[" + row.name + "] ";
   switch (event.kind) {
-    case SlotEventKind::Waiting: return mark + "ждёт устройство";
+    case SlotEventKind::Waiting:
+      return mark + "ждёт устройство";
     case SlotEventKind::Working:
       return mark + "работает: МК " + (row.device ? deviceText(*row.device) : "?") +
              (row.port ? " на COM" + std::to_string(row.port) : "");
-    case SlotEventKind::Passed: return mark + "готово (" + seconds(event.seconds) + "): " + event.message;
-    case SlotEventKind::Failed: return mark + "ошибка (" + seconds(event.seconds) + "): " + event.message;
-    case SlotEventKind::TakenOff: return mark + "устройство снято";
-    case SlotEventKind::Removed: return mark + "отключён: " + event.message;
-    case SlotEventKind::Stopped: return mark + "остановлен";
-    default: return "";
+    case SlotEventKind::Passed:
+      return mark + "готово (" + seconds(event.seconds) + "): " + event.message;
+    case SlotEventKind::Failed:
+      return mark + "ошибка (" + seconds(event.seconds) + "): " + event.message;
+    case SlotEventKind::TakenOff:
+      return mark + "устройство снято";
+    case SlotEventKind::Removed:
+      return mark + "отключён: " + event.message;
+    case SlotEventKind::Stopped:
+      return mark + "остановлен";
+    default:
+      return "";
   }
 }
 

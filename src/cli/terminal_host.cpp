@@ -57,8 +57,7 @@ class TerminalProgress : public operations::ProgressWindow {
   int percent_ = 0;
 };
 
-TerminalHost::TerminalHost(std::ostream& out, std::ostream& err, TerminalOptions options,
-                           platform::Clock& clock)
+TerminalHost::TerminalHost(std::ostream& out, std::ostream& err, TerminalOptions options, platform::Clock& clock)
     : out_(out), err_(err), options_(std::move(options)), clock_(clock) {}
 
 std::unique_ptr<operations::ProgressWindow> TerminalHost::createProgressWindow() {

@@ -22,12 +22,12 @@ class Interrupted : public std::runtime_error {
 };
 
 struct TerminalOptions {
-  bool redrawProgress = false;             // standard error is a terminal
-  int columns = 80;                        // its width
-  std::filesystem::path file;              // the file the dialogs would ask for
-  std::optional<double> waitSeconds;       // how long to wait for the boot loader
-  bool quiet = false;                      // no progress, only results and errors
-  bool informationToError = false;         // standard output is kept for --json
+  bool redrawProgress = false;        // standard error is a terminal
+  int columns = 80;                   // its width
+  std::filesystem::path file;         // the file the dialogs would ask for
+  std::optional<double> waitSeconds;  // how long to wait for the boot loader
+  bool quiet = false;                 // no progress, only results and errors
+  bool informationToError = false;    // standard output is kept for --json
 };
 
 class TerminalHost : public operations::JobHost, public platform::LinkUi {
@@ -67,10 +67,10 @@ class TerminalHost : public operations::JobHost, public platform::LinkUi {
   std::optional<std::uint32_t> waitStart_;  // set while the cancel button would be shown
   bool waitExpired_ = false;
   bool interruptNoticed_ = false;
-  bool lineOpen_ = false;                   // a progress line waits to be redrawn
+  bool lineOpen_ = false;  // a progress line waits to be redrawn
   ProgressView view_;
   std::uint32_t phaseStart_ = 0;
-  int lastStep_ = 0;                        // tenths of progress printed when not redrawing
+  int lastStep_ = 0;  // tenths of progress printed when not redrawing
 };
 
 }  // namespace vortaboot::cli

@@ -13,9 +13,7 @@
 namespace vortaboot::cli {
 namespace {
 
-std::string stepTitle(int step) {
-  return "Шаг " + std::to_string(step) + " из 3: " + UpgradeStepName(step);
-}
+std::string stepTitle(int step) { return "Шаг " + std::to_string(step) + " из 3: " + UpgradeStepName(step); }
 
 // True when the device the step met may not get the image: the step stopped
 // before anything was written to it.

@@ -18,9 +18,12 @@ constexpr std::string_view kErrorMark = "vortaboot-cli: ";
 Verb jobOf(const WorkerReport& report, const CommandLine& line) {
   if (line.verb != Verb::Upgrade) return line.verb;
   switch (report.step) {
-    case 1: return Verb::ReadSettings;
-    case 3: return Verb::WriteSettings;
-    default: return Verb::LoadFirmware;  // step 2, or not told: the worst case
+    case 1:
+      return Verb::ReadSettings;
+    case 3:
+      return Verb::WriteSettings;
+    default:
+      return Verb::LoadFirmware;  // step 2, or not told: the worst case
   }
 }
 
@@ -43,8 +46,9 @@ void recordInput(operations::JobRecord& record, Verb job, const JobInput& input)
     operations::RecordFile(record, input.file, input.image->FileBytes());
   }
   if (job == Verb::WriteSettings && input.settings) {
-    operations::RecordFile(record, input.file,
-                           operations::ComposeSettingsFile(input.settings->deviceVersion, input.settings->settingsData));
+    operations::RecordFile(
+        record, input.file,
+        operations::ComposeSettingsFile(input.settings->deviceVersion, input.settings->settingsData));
   }
 }
 

@@ -20,14 +20,14 @@ struct DeviceIdentity {
 
 struct WorkerReport {
   int port = 0;
-  std::string portDevice;        // what the port stood for when the run began
-  std::string startProblem;      // why the worker could not be started, if so
+  std::string portDevice;    // what the port stood for when the run began
+  std::string startProblem;  // why the worker could not be started, if so
   int status = 1;
-  std::string output;            // its standard output: its JSON record, when it got that far
-  std::string firstError;        // its first "vortaboot-cli: " message, without that mark
+  std::string output;                    // its standard output: its JSON record, when it got that far
+  std::string firstError;                // its first "vortaboot-cli: " message, without that mark
   std::optional<DeviceIdentity> device;  // as its lines told
-  int step = 0;                  // upgrade: the last step its lines told of
-  std::string startTime;         // ISO 8601, when it was started
+  int step = 0;                          // upgrade: the last step its lines told of
+  std::string startTime;                 // ISO 8601, when it was started
   double seconds = 0;
 
   // Notes what a line of the worker's standard error tells.
@@ -46,7 +46,6 @@ operations::JobRecord ParentRecord(Verb job, const JobInput& input, int port, co
 
 // The record of a worker that ended without one: what it was doing, how it
 // ended, and what that may have left on the device.
-operations::JobRecord RecordOfLostWorker(const WorkerReport& report, const CommandLine& line,
-                                         const JobInput& input);
+operations::JobRecord RecordOfLostWorker(const WorkerReport& report, const CommandLine& line, const JobInput& input);
 
 }  // namespace vortaboot::cli

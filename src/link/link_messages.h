@@ -8,15 +8,13 @@
 namespace vortaboot::link::message {
 
 inline constexpr const char* kNoFreePort = "Нет свободного COM-порта!";
-inline constexpr const char* kNoConnection =
-    "RS232. Нет связи. Проверьте правильность соединения PC и устройства.";
+inline constexpr const char* kNoConnection = "RS232. Нет связи. Проверьте правильность соединения PC и устройства.";
 inline constexpr const char* kByteDelay = "RS232. Ошибка задержки приема внутри блока.";
 inline constexpr const char* kBadChecksum = "RS232. Ошибка обмена.(0)";
 inline constexpr const char* kEmptyHeader = "RS232. Ошибка обмена.(4)";
 inline constexpr const char* kShortReply = "RS232. Ошибка обмена.(5)";
 inline constexpr const char* kReplyTakenForEcho = "ответ пришёл вместо эха: линия без эха? --line rs485-no-echo";
-inline constexpr const char* kBusy =
-    "Устройство занято. Возможно, оно находится в режиме местного управления.";
+inline constexpr const char* kBusy = "Устройство занято. Возможно, оно находится в режиме местного управления.";
 
 // The adapter behind an open port went away during a job.
 inline std::string AdapterDisconnected(int comNumber) {
@@ -30,7 +28,8 @@ inline std::string PortNotOpened(int comNumber, const std::string& device, const
     case platform::OpenFailure::Gone:
       return port + " не найден: адаптер отключён? Подключите его и повторите.";
     case platform::OpenFailure::PermissionDenied:
-      return "Нет прав на " + port + ". Добавьте пользователя в группу dialout "
+      return "Нет прав на " + port +
+             ". Добавьте пользователя в группу dialout "
              "(sudo usermod -aG dialout $USER), войдите в систему заново и повторите.";
     case platform::OpenFailure::Busy:
       return port + " занят другой программой. Закройте её и повторите.";

@@ -37,7 +37,8 @@ void PortWait::handOver(bool stopArrived) {
   const int stops = platform::stopCount();
   stopArrived = stopArrived || stops != stopsSeen_;
   stopsSeen_ = stops;
-  const bool pumpDue = ui_.needsMessagePump() && millisecondsUntil(lastPump_ + kPumpIntervalMs, clock_.tickCount()) <= 0;
+  const bool pumpDue =
+      ui_.needsMessagePump() && millisecondsUntil(lastPump_ + kPumpIntervalMs, clock_.tickCount()) <= 0;
   if (!stopArrived && !pumpDue) return;
   lastPump_ = clock_.tickCount();
   ui_.processMessages();

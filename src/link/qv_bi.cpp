@@ -9,9 +9,7 @@
 
 namespace vortaboot::link {
 
-bool TQVBaseInterface::CheckReply() const {
-  return protocol::SumsToZero(std::span(RxBuffer.data(), RxBuffer[0]));
-}
+bool TQVBaseInterface::CheckReply() const { return protocol::SumsToZero(std::span(RxBuffer.data(), RxBuffer[0])); }
 
 void TQVBaseInterface::BeginFrame() { TxLength = 1; }
 

@@ -76,7 +76,8 @@ std::string LowerExtension(const std::filesystem::path& file) {
 
 FirmwareFile LoadFirmwareFile(const std::filesystem::path& file) {
   if (LowerExtension(file) == ".pset") {
-    throw FirmwareImageError("Файл " + platform::Utf8Of(file) + " — файл настроек (.pset), а нужен файл прошивки (.rom).");
+    throw FirmwareImageError("Файл " + platform::Utf8Of(file) +
+                             " — файл настроек (.pset), а нужен файл прошивки (.rom).");
   }
   auto bytes = ReadWhole<FirmwareImageError>(file, kMaxFirmwareFileSize, "прошивки");
   if (LooksLikeSettingsFile(bytes)) {
@@ -89,7 +90,8 @@ FirmwareFile LoadFirmwareFile(const std::filesystem::path& file) {
 
 SettingsFile LoadSettingsFile(const std::filesystem::path& file) {
   if (LowerExtension(file) == ".rom") {
-    throw SettingsFileError("Файл " + platform::Utf8Of(file) + " — файл прошивки (.rom), а нужен файл настроек (.pset).");
+    throw SettingsFileError("Файл " + platform::Utf8Of(file) +
+                            " — файл прошивки (.rom), а нужен файл настроек (.pset).");
   }
   const auto bytes = ReadWhole<SettingsFileError>(file, kMaxSettingsFileSize, "настроек");
   if (LooksLikeFirmwareImage(bytes)) {

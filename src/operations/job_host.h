@@ -16,11 +16,11 @@ namespace vortaboot::operations {
 class ProgressWindow {
  public:
   virtual ~ProgressWindow() = default;
-  virtual void setLabel(const std::string& text) = 0;    // ProgressLabel
-  virtual void setGaugeVisible(bool visible) = 0;        // ProgressGauge
-  virtual void setGauge(int percent) = 0;                // 0 to 100
-  virtual void setCancelVisible(bool visible) = 0;       // BitBtn1
-  virtual bool cancelRequested() const = 0;              // CancelRequested
+  virtual void setLabel(const std::string& text) = 0;  // ProgressLabel
+  virtual void setGaugeVisible(bool visible) = 0;      // ProgressGauge
+  virtual void setGauge(int percent) = 0;              // 0 to 100
+  virtual void setCancelVisible(bool visible) = 0;     // BitBtn1
+  virtual bool cancelRequested() const = 0;            // CancelRequested
 };
 
 enum class WorkUnit { Page, Block, Range };

@@ -4,9 +4,12 @@ namespace vortaboot::operations {
 
 const char* JobKindName(JobKind kind) {
   switch (kind) {
-    case JobKind::ReadSettings: return "read-settings";
-    case JobKind::LoadFirmware: return "load-firmware";
-    case JobKind::WriteSettings: return "write-settings";
+    case JobKind::ReadSettings:
+      return "read-settings";
+    case JobKind::LoadFirmware:
+      return "load-firmware";
+    case JobKind::WriteSettings:
+      return "write-settings";
   }
   return "";
 }

@@ -18,7 +18,8 @@ inline constexpr const char* kFirmwareLoaded =
 // A firmware load that stopped before its end, for whatever reason.
 inline std::string FirmwareUnfinished(std::size_t programmed, std::size_t pages) {
   return "Прошивка загружена не полностью: запрограммировано страниц " + std::to_string(programmed) + " из " +
-         std::to_string(pages) + ". Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, "
+         std::to_string(pages) +
+         ". Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, "
          "МК использовать нельзя.";
 }
 

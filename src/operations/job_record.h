@@ -12,28 +12,28 @@
 namespace vortaboot::operations {
 
 struct JobRecord {
-  std::string time;            // ISO 8601 with the offset from UTC, when the job started
+  std::string time;  // ISO 8601 with the offset from UTC, when the job started
   std::string programVersion;
-  std::string job;             // "read-settings", "load-firmware", "write-settings"
+  std::string job;  // "read-settings", "load-firmware", "write-settings"
   std::optional<int> comNumber;
-  std::string portDevice;      // what the COM number stood for
-  std::string adapterUsbId;    // the USB adapter behind it, "0403:6001"; empty for others
-  std::string adapterSerial;   // its serial number, where it has one
-  std::string adapterUsbPath;  // the USB socket it sat in, "1-2.3"
+  std::string portDevice;               // what the COM number stood for
+  std::string adapterUsbId;             // the USB adapter behind it, "0403:6001"; empty for others
+  std::string adapterSerial;            // its serial number, where it has one
+  std::string adapterUsbPath;           // the USB socket it sat in, "1-2.3"
   std::optional<int> adapterLatencyMs;  // its latency timer in effect; absent when not known
-  bool adapterLost = false;    // the adapter went away during the job (unplugged)
+  bool adapterLost = false;             // the adapter went away during the job (unplugged)
   std::optional<int> deviceType;
   std::optional<int> deviceVersion;
   std::string fileName;
   std::optional<std::uint64_t> fileSize;
   std::string fileSha256;
-  std::string unit;            // "page", "block", "range"; empty before the work phase
+  std::string unit;  // "page", "block", "range"; empty before the work phase
   long done = 0;
   long total = 0;
   double durationSeconds = 0;
   JobOutcome outcome = JobOutcome::Unknown;
-  std::string unknownOutcome;  // the word read back when it names no outcome known here, kept as it was
-  std::string message;         // the closing or error message shown
+  std::string unknownOutcome;     // the word read back when it names no outcome known here, kept as it was
+  std::string message;            // the closing or error message shown
   std::optional<int> exitStatus;  // the command line's; absent for the window
 };
 

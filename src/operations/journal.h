@@ -27,9 +27,9 @@ constexpr std::uintmax_t kJournalReadLimit = 16 * 1024 * 1024;
 struct JournalContents {
   std::vector<JobRecord> records;  // the last ones asked for, oldest first
   std::size_t unreadableLines = 0;
-  bool found = false;              // false when there is no journal yet
-  bool cut = false;                // only the journal's end was read
-  platform::FileError error;       // why an existing journal could not be read
+  bool found = false;         // false when there is no journal yet
+  bool cut = false;           // only the journal's end was read
+  platform::FileError error;  // why an existing journal could not be read
 };
 
 // At most `last` records from the end; a line that is not a JSON object is

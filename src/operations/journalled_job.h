@@ -11,8 +11,8 @@
 namespace vortaboot::operations {
 
 struct JournalTarget {
-  std::filesystem::path journal;                    // empty: nowhere to write, which is warned about
-  std::function<void(const std::string&)> warn;     // told when the journal cannot be written
+  std::filesystem::path journal;                 // empty: nowhere to write, which is warned about
+  std::function<void(const std::string&)> warn;  // told when the journal cannot be written
   // The caller's last word on the record before it is kept (its own names
   // for outcomes, an exit status). For an error the job let out it runs
   // while that error is being handled, so std::current_exception names it.

@@ -13,8 +13,8 @@ inline std::uint16_t WordAt(std::span<const std::uint8_t> bytes, std::size_t pos
 }
 
 inline std::uint32_t LongWordAt(std::span<const std::uint8_t> bytes, std::size_t position) {
-  return static_cast<std::uint32_t>(WordAt(bytes, position)) |
-         static_cast<std::uint32_t>(WordAt(bytes, position + 2)) << 16;
+  return static_cast<std::uint32_t>(WordAt(bytes, position)) | static_cast<std::uint32_t>(WordAt(bytes, position + 2))
+                                                                   << 16;
 }
 
 inline void AppendWord(std::vector<std::uint8_t>& bytes, std::uint16_t value) {

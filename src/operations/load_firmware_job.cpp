@@ -29,11 +29,16 @@ const char* programPageProblem(std::uint8_t flags, std::uint8_t result) {
   if (flags & 0x01) return message::kLowPower;
   if (flags & 0x02) return message::kEraseFailed;
   switch (result) {
-    case 1: return message::kAddressError1;
-    case 2: return message::kAddressError2;
-    case 3: return message::kWriteFailed1;
-    case 4: return message::kWriteFailed2;
-    default: return nullptr;
+    case 1:
+      return message::kAddressError1;
+    case 2:
+      return message::kAddressError2;
+    case 3:
+      return message::kWriteFailed1;
+    case 4:
+      return message::kWriteFailed2;
+    default:
+      return nullptr;
   }
 }
 

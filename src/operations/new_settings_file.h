@@ -29,7 +29,6 @@ std::optional<std::string> SettingsFolderProblem(const std::filesystem::path& fo
 // Throws SettingsFileSaveError; nothing is left behind then. `namePart`
 // names the temporary file (random when empty).
 std::string SaveNewSettingsFile(const std::filesystem::path& folder, const LocalDateTime& moment,
-                                std::span<const std::uint8_t> bytes,
-                                const platform::TemporaryNamePart& namePart = {});
+                                std::span<const std::uint8_t> bytes, const platform::TemporaryNamePart& namePart = {});
 
 }  // namespace vortaboot::operations

@@ -17,8 +17,8 @@ void RequireHead(std::span<const std::uint8_t> table) {
 }
 
 [[noreturn]] void FailCutShort(unsigned entry) {
-  throw SettingsFileError("Файл настроек повреждён: таблица диапазонов обрывается на записи " +
-                          std::to_string(entry) + ".");
+  throw SettingsFileError("Файл настроек повреждён: таблица диапазонов обрывается на записи " + std::to_string(entry) +
+                          ".");
 }
 
 std::size_t EntryPosition(std::span<const std::uint8_t> table, unsigned entry) {

@@ -11,8 +11,7 @@ namespace vortaboot::operations {
 namespace {
 
 [[noreturn]] void FailFileEntry(unsigned entry, const std::string& problem) {
-  throw SettingsFileError("Файл настроек повреждён: запись " + std::to_string(entry) + " " +
-                          problem + ".");
+  throw SettingsFileError("Файл настроек повреждён: запись " + std::to_string(entry) + " " + problem + ".");
 }
 
 void RequireSoundFileEntry(std::span<const std::uint8_t> settingsData, unsigned entry) {
@@ -25,12 +24,12 @@ void RequireSoundFileEntry(std::span<const std::uint8_t> settingsData, unsigned 
 }
 
 // The file's entry is sound already; the shorter length keeps the write inside the file.
-RangeWrite PlanEntry(std::span<const std::uint8_t> settingsData,
-                     std::span<const std::uint8_t> deviceTable, unsigned entry) {
+RangeWrite PlanEntry(std::span<const std::uint8_t> settingsData, std::span<const std::uint8_t> deviceTable,
+                     unsigned entry) {
   const std::uint16_t deviceLength = RangeLength(deviceTable, entry);
   if (deviceLength < kUncarriedBytes) {
-    throw SettingsFileError("Таблица диапазонов устройства повреждена: запись " +
-                            std::to_string(entry) + " короче 4 байт.");
+    throw SettingsFileError("Таблица диапазонов устройства повреждена: запись " + std::to_string(entry) +
+                            " короче 4 байт.");
   }
   return {
       .entry = entry,

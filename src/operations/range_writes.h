@@ -16,11 +16,11 @@ inline constexpr unsigned kMaxEntryCount = 23;       // entries those blocks hol
 inline constexpr std::uint16_t kUncarriedBytes = 4;  // a range's last bytes, never sent
 
 struct RangeWrite {
-  unsigned entry = 0;               // from 1
-  std::uint16_t deviceOffset = 0;   // the device's RangeOffset
-  std::uint16_t deviceLength = 0;   // announced to the device: its RangeLength - 4
-  std::size_t dataPosition = 0;     // the file's range in the settings data
-  std::uint16_t byteCount = 0;      // sent from there: smaller RangeLength - 4
+  unsigned entry = 0;              // from 1
+  std::uint16_t deviceOffset = 0;  // the device's RangeOffset
+  std::uint16_t deviceLength = 0;  // announced to the device: its RangeLength - 4
+  std::size_t dataPosition = 0;    // the file's range in the settings data
+  std::uint16_t byteCount = 0;     // sent from there: smaller RangeLength - 4
 };
 
 // A settings file's own range table, judged without any device: it names no

@@ -7,9 +7,12 @@ namespace vortaboot::operations {
 
 const char* UnitName(WorkUnit unit) {
   switch (unit) {
-    case WorkUnit::Page: return "page";
-    case WorkUnit::Block: return "block";
-    case WorkUnit::Range: return "range";
+    case WorkUnit::Page:
+      return "page";
+    case WorkUnit::Block:
+      return "block";
+    case WorkUnit::Range:
+      return "range";
   }
   return "";
 }

@@ -11,8 +11,7 @@ constexpr std::size_t kVersionWordSize = 2;
 
 }  // namespace
 
-std::vector<std::uint8_t> ComposeSettingsFile(std::uint16_t deviceVersion,
-                                              std::span<const std::uint8_t> settingsData) {
+std::vector<std::uint8_t> ComposeSettingsFile(std::uint16_t deviceVersion, std::span<const std::uint8_t> settingsData) {
   std::vector<std::uint8_t> file;
   file.reserve(kVersionWordSize + settingsData.size());
   AppendWord(file, deviceVersion);

@@ -14,8 +14,7 @@ struct SettingsFile {
   std::vector<std::uint8_t> settingsData;  // de-scrambled
 };
 
-std::vector<std::uint8_t> ComposeSettingsFile(std::uint16_t deviceVersion,
-                                              std::span<const std::uint8_t> settingsData);
+std::vector<std::uint8_t> ComposeSettingsFile(std::uint16_t deviceVersion, std::span<const std::uint8_t> settingsData);
 
 // The settings data is everything after the version word, whatever its
 // length. Throws SettingsFileError when the file holds no whole version word.

@@ -10,9 +10,8 @@ std::string TwoDigitText(std::uint16_t value) {
 }
 
 std::string DateTimeText(const LocalDateTime& moment) {
-  return std::to_string(moment.year) + "." + TwoDigitText(moment.month) + "." +
-         TwoDigitText(moment.day) + " " + TwoDigitText(moment.hour) + ":" +
-         TwoDigitText(moment.minute);
+  return std::to_string(moment.year) + "." + TwoDigitText(moment.month) + "." + TwoDigitText(moment.day) + " " +
+         TwoDigitText(moment.hour) + ":" + TwoDigitText(moment.minute);
 }
 
 namespace {

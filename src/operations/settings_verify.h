@@ -20,7 +20,7 @@ std::vector<std::uint16_t> BlocksHoldingWrites(const std::vector<RangeWrite>& pl
 
 struct StoredMismatch {
   unsigned entry = 0;
-  std::uint16_t rangeOffset = 0;   // the device's RangeOffset
+  std::uint16_t rangeOffset = 0;  // the device's RangeOffset
   std::uint16_t byteInRange = 0;
   std::uint8_t written = 0;
   std::uint8_t readBack = 0;

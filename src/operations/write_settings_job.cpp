@@ -93,8 +93,8 @@ class SettingsWrite {
     BlockContents contents;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       contents[blocks[i]] = ReadSettingsBlock(link_, blocks[i]);
-      frame_.showProgress({WorkUnit::Block, static_cast<long>(i + 1), static_cast<long>(blocks.size()),
-                           (i + 1) * kSettingsBlockSize});
+      frame_.showProgress(
+          {WorkUnit::Block, static_cast<long>(i + 1), static_cast<long>(blocks.size()), (i + 1) * kSettingsBlockSize});
     }
     return FindStoredMismatch(plan, data, contents);
   }

@@ -15,9 +15,7 @@ class Clock {
 };
 
 // Time that has passed since `start`, correct across a wrap of the counter.
-inline std::uint32_t elapsedSince(std::uint32_t start, std::uint32_t now) {
-  return now - start;
-}
+inline std::uint32_t elapsedSince(std::uint32_t start, std::uint32_t now) { return now - start; }
 
 // Milliseconds from `now` until `deadline`, negative once it has passed;
 // correct across a wrap while the two are less than 24 days apart.

@@ -9,16 +9,16 @@ namespace vortaboot::platform {
 
 enum class FileProblem {
   None,
-  NotFound,            // no such file or folder
-  IsFolder,            // a folder where a file was expected
-  NotAFolder,          // a file where a folder was expected
-  NotRegularFile,      // a device, pipe or socket
+  NotFound,        // no such file or folder
+  IsFolder,        // a folder where a file was expected
+  NotAFolder,      // a file where a folder was expected
+  NotRegularFile,  // a device, pipe or socket
   AccessDenied,
   NoSpace,
   ReadOnlyFileSystem,
-  TooLarge,            // larger than the caller's limit
+  TooLarge,  // larger than the caller's limit
   AlreadyExists,
-  Other,               // see systemText
+  Other,  // see systemText
 };
 
 struct FileError {

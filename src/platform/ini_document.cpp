@@ -17,11 +17,8 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return lower(x) == lower(y); });
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::optional<std::string_view> SectionName(std::string_view meaning) {
@@ -40,22 +37,16 @@ std::optional<std::string_view> KeyName(std::string_view meaning) {
   return Trimmed(meaning.substr(0, equals));
 }
 
-std::string_view ValueText(std::string_view meaning) {
-  return Trimmed(meaning.substr(meaning.find('=') + 1));
-}
+std::string_view ValueText(std::string_view meaning) { return Trimmed(meaning.substr(meaning.find('=') + 1)); }
 
-bool HasLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
-}
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 // A name must read back as itself: no surrounding blanks, nothing that
 // would end the line or the name early, nothing that marks a comment.
 void RequireName(std::string_view name, std::string_view forbidden, const char* what) {
   if (name.empty() || Trimmed(name) != name || HasLineBreak(name) ||
-      name.find_first_of(forbidden) != std::string_view::npos ||
-      IsComment(name) || name.front() == '[') {
-    throw std::invalid_argument(std::string("INI ") + what + " cannot be written: \"" +
-                                std::string(name) + "\"");
+      name.find_first_of(forbidden) != std::string_view::npos || IsComment(name) || name.front() == '[') {
+    throw std::invalid_argument(std::string("INI ") + what + " cannot be written: \"" + std::string(name) + "\"");
   }
 }
 
@@ -64,21 +55,17 @@ void RequireName(std::string_view name, std::string_view forbidden, const char* 
 IniDocument::IniDocument(std::string_view text) {
   while (!text.empty()) {
     const auto newLine = text.find('\n');
-    const std::string_view piece =
-        newLine == std::string_view::npos ? text : text.substr(0, newLine + 1);
+    const std::string_view piece = newLine == std::string_view::npos ? text : text.substr(0, newLine + 1);
     text.remove_prefix(piece.size());
-    const std::size_t endingSize =
-        piece.ends_with("\r\n") ? 2 : (piece.ends_with('\n') ? 1 : 0);
+    const std::size_t endingSize = piece.ends_with("\r\n") ? 2 : (piece.ends_with('\n') ? 1 : 0);
     lines_.push_back({std::string(piece.substr(0, piece.size() - endingSize)),
                       std::string(piece.substr(piece.size() - endingSize))});
   }
-  const auto terminated =
-      std::find_if(lines_.begin(), lines_.end(), [](const Line& l) { return !l.ending.empty(); });
+  const auto terminated = std::find_if(lines_.begin(), lines_.end(), [](const Line& l) { return !l.ending.empty(); });
   if (terminated != lines_.end()) newLineEnding_ = terminated->ending;
 }
 
-std::optional<std::string> IniDocument::Find(std::string_view section,
-                                             std::string_view key) const {
+std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const {
   const auto span = FindSection(section);
   if (!span) return std::nullopt;
   const auto line = FindKey(*span, key);
@@ -86,8 +73,7 @@ std::optional<std::string> IniDocument::Find(std::string_view section,
   return std::string(ValueText(Meaning(*line)));
 }
 
-void IniDocument::Set(std::string_view section, std::string_view key,
-                      std::string_view value) {
+void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
   RequireName(section, "]", "section");
   RequireName(key, "=", "key");
   if (HasLineBreak(value)) {
@@ -137,8 +123,7 @@ std::string_view IniDocument::Meaning(std::size_t index) const {
   return Trimmed(content);
 }
 
-std::optional<IniDocument::SectionSpan> IniDocument::FindSection(
-    std::string_view section) const {
+std::optional<IniDocument::SectionSpan> IniDocument::FindSection(std::string_view section) const {
   std::optional<SectionSpan> found;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const auto name = SectionName(Meaning(i));
@@ -152,8 +137,7 @@ std::optional<IniDocument::SectionSpan> IniDocument::FindSection(
   return found;
 }
 
-std::optional<std::size_t> IniDocument::FindKey(const SectionSpan& span,
-                                                std::string_view key) const {
+std::optional<std::size_t> IniDocument::FindKey(const SectionSpan& span, std::string_view key) const {
   for (std::size_t i = span.header + 1; i < span.end; ++i) {
     const auto name = KeyName(Meaning(i));
     if (name && SameName(*name, key)) return i;
@@ -168,8 +152,7 @@ void IniDocument::InsertLine(std::size_t index, std::string content) {
     const bool endsInReturn = lines_[index - 1].content.ends_with('\r');
     lines_[index - 1].ending = endsInReturn ? "\r\n" : newLineEnding_;
   }
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index),
-                Line{std::move(content), newLineEnding_});
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), Line{std::move(content), newLineEnding_});
 }
 
 void IniDocument::AppendSection(std::string_view section, std::string entry) {

@@ -16,14 +16,12 @@ class IniDocument {
   explicit IniDocument(std::string_view text);
 
   // The value with blanks around it removed; nullopt when the key is absent.
-  std::optional<std::string> Find(std::string_view section,
-                                  std::string_view key) const;
+  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
   // Replaces the key's line, or adds the key at the end of its section, or
   // adds the section at the end of the text. Throws std::invalid_argument for
   // names or values that would not read back as one entry.
-  void Set(std::string_view section, std::string_view key,
-           std::string_view value);
+  void Set(std::string_view section, std::string_view key, std::string_view value);
 
   std::string Text() const;
 
@@ -42,8 +40,7 @@ class IniDocument {
 
   std::string_view Meaning(std::size_t index) const;
   std::optional<SectionSpan> FindSection(std::string_view section) const;
-  std::optional<std::size_t> FindKey(const SectionSpan& span,
-                                     std::string_view key) const;
+  std::optional<std::size_t> FindKey(const SectionSpan& span, std::string_view key) const;
   void InsertLine(std::size_t index, std::string content);
   void AppendSection(std::string_view section, std::string entry);
 

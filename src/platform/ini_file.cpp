@@ -71,13 +71,11 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
   return IniDocument(*text).Find(section, key).value_or(defaultValue);
 }
 
-std::int32_t IniFile::ReadInteger(const std::string& section, const std::string& key,
-                                  std::int32_t defaultValue) const {
+std::int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, std::int32_t defaultValue) const {
   return ParseIniInteger(ReadString(section, key, "")).value_or(defaultValue);
 }
 
-void IniFile::WriteString(const std::string& section, const std::string& key,
-                          const std::string& value) {
+void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   const fs::path target = WriteTarget(fileName_);
   // Only a regular file the user may write is replaced: never a device, a
   // pipe or a folder that a link leads to, nor a file the user protected.
@@ -93,8 +91,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
   }
 }
 
-void IniFile::WriteInteger(const std::string& section, const std::string& key,
-                           std::int32_t value) {
+void IniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value) {
   WriteString(section, key, std::to_string(value));
 }
 

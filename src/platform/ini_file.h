@@ -22,17 +22,13 @@ class IniFile {
 
   const std::filesystem::path& fileName() const { return fileName_; }
 
-  std::string ReadString(const std::string& section, const std::string& key,
-                         const std::string& defaultValue) const;
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
   // "0x"/"0X" hexadecimal, or a whole 32-bit signed conversion with "$"
   // hexadecimal, leading blanks and a sign; anything else gives the default.
-  std::int32_t ReadInteger(const std::string& section, const std::string& key,
-                           std::int32_t defaultValue) const;
+  std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t defaultValue) const;
 
-  void WriteString(const std::string& section, const std::string& key,
-                   const std::string& value);
-  void WriteInteger(const std::string& section, const std::string& key,
-                    std::int32_t value);
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
   // Written as "1" or "0".
   void WriteBool(const std::string& section, const std::string& key, bool value);
 

@@ -43,8 +43,7 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
 
   const auto magnitude = Magnitude(text, hexadecimal ? 16 : 10);
   if (!magnitude) return std::nullopt;
-  if (!hexadecimal &&
-      *magnitude > (negative ? kLargestNegativeMagnitude : kLargestPositive)) {
+  if (!hexadecimal && *magnitude > (negative ? kLargestNegativeMagnitude : kLargestPositive)) {
     return std::nullopt;
   }
   // Unsigned arithmetic: the result is the 32-bit pattern, even for INT32_MIN.

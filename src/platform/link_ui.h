@@ -23,8 +23,7 @@ class LinkUi {
   // The port-number dialog. `items` are listed in order, `selected` is the
   // preselected index or -1. Returns nullopt when cancelled; otherwise the
   // chosen index, or -1 when confirmed with nothing selected.
-  virtual std::optional<int> choosePort(const std::vector<std::string>& items,
-                                        int selected) = 0;
+  virtual std::optional<int> choosePort(const std::vector<std::string>& items, int selected) = 0;
 };
 
 }  // namespace vortaboot::platform

@@ -4,12 +4,18 @@ namespace vortaboot::platform {
 
 const char* PortKindKey(PortKind kind) {
   switch (kind) {
-    case PortKind::UsbSerial: return "usb-serial";
-    case PortKind::CdcAcm: return "cdc-acm";
-    case PortKind::Bluetooth: return "bluetooth";
-    case PortKind::OnBoard: return "on-board";
-    case PortKind::PseudoTerminal: return "pseudo-terminal";
-    default: return "unknown";
+    case PortKind::UsbSerial:
+      return "usb-serial";
+    case PortKind::CdcAcm:
+      return "cdc-acm";
+    case PortKind::Bluetooth:
+      return "bluetooth";
+    case PortKind::OnBoard:
+      return "on-board";
+    case PortKind::PseudoTerminal:
+      return "pseudo-terminal";
+    default:
+      return "unknown";
   }
 }
 

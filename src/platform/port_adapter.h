@@ -19,7 +19,7 @@ enum class PortKind {
 
 struct PortAdapter {
   PortKind kind = PortKind::Unknown;
-  std::string vendorId;      // four hex digits, lower case: "0403"
+  std::string vendorId;  // four hex digits, lower case: "0403"
   std::string productId;
   std::string manufacturer;
   std::string product;

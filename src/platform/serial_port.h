@@ -87,7 +87,7 @@ enum class OpenFailure {
 struct OpenResult {
   std::unique_ptr<SerialPort> port;  // null when it could not be opened
   OpenFailure failure = OpenFailure::None;
-  std::string systemError;           // the system's own words for the failure
+  std::string systemError;  // the system's own words for the failure
 };
 
 // The COM ports and the devices behind them.

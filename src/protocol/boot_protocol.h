@@ -43,7 +43,9 @@ inline constexpr std::uint8_t kStatusBusy = 255;
 constexpr std::size_t FrameLength(std::uint8_t lengthByte) { return lengthByte == 0 ? kMaxFrame : lengthByte; }
 
 // The first byte of a frame of `frameLength` bytes (1 to kMaxFrame).
-constexpr std::uint8_t LengthByte(std::size_t frameLength) { return static_cast<std::uint8_t>(frameLength % kMaxFrame); }
+constexpr std::uint8_t LengthByte(std::size_t frameLength) {
+  return static_cast<std::uint8_t>(frameLength % kMaxFrame);
+}
 
 // The byte that, appended to `bytes`, makes their sum 0 modulo 256.
 std::uint8_t Checksum(std::span<const std::uint8_t> bytes);

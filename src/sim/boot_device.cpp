@@ -12,16 +12,15 @@ namespace {
 
 using enum protocol::BootCommand;
 
-constexpr std::size_t kRangeArguments = 4;        // offset (word), length (word)
-constexpr std::size_t kPieceHeader = 4;           // piece index (word), byte count (word)
+constexpr std::size_t kRangeArguments = 4;  // offset (word), length (word)
+constexpr std::size_t kPieceHeader = 4;     // piece index (word), byte count (word)
 constexpr std::size_t kLargestPiece = 32;
 constexpr std::array<std::uint8_t, 4> kResetMarker{0x00, 0x55, 0xFF, 0xAA};  // block 0, bytes 16 to 19
 constexpr std::size_t kResetMarkerOffset = 16;
 
 }  // namespace
 
-BootDevice::BootDevice(DeviceSetup deviceSetup)
-    : setup(std::move(deviceSetup)), settings(defaultSettings()) {}
+BootDevice::BootDevice(DeviceSetup deviceSetup) : setup(std::move(deviceSetup)), settings(defaultSettings()) {}
 
 Bytes BootDevice::handle(const Bytes& request) {
   const auto parsed = parseRequest(request);
@@ -37,9 +36,7 @@ Bytes BootDevice::handle(const Bytes& request) {
   return fault ? damage(std::move(reply), *fault) : reply;
 }
 
-CommandNumber BootDevice::count(std::uint8_t code) {
-  return {code, ++received_, ++receivedOfCode_[code]};
-}
+CommandNumber BootDevice::count(std::uint8_t code) { return {code, ++received_, ++receivedOfCode_[code]}; }
 
 bool BootDevice::ignoresPoll(std::uint8_t code) {
   if (code != Identify || pollsIgnored_ >= setup.silentPolls) return false;
@@ -64,15 +61,24 @@ ProgramStatus BootDevice::programStatusFor(const CommandNumber& number) const {
 std::optional<Bytes> BootDevice::carryOut(const Request& request, const CommandNumber& number) {
   const Bytes& arguments = request.payload;
   switch (request.code) {
-    case Identify: return arguments.empty() ? std::optional(identify()) : std::nullopt;
-    case ReadBlock: return readBlock(arguments);
-    case OpenRange: return openRange(arguments);
-    case WriteBuffer: return writeBuffer(arguments);
-    case StoreBuffer: return storeBuffer(arguments);
-    case PageData: return pageData(arguments);
-    case ProgramPage: return programPage(arguments, number);
-    case Finish: return finish(arguments);
-    default: return std::nullopt;
+    case Identify:
+      return arguments.empty() ? std::optional(identify()) : std::nullopt;
+    case ReadBlock:
+      return readBlock(arguments);
+    case OpenRange:
+      return openRange(arguments);
+    case WriteBuffer:
+      return writeBuffer(arguments);
+    case StoreBuffer:
+      return storeBuffer(arguments);
+    case PageData:
+      return pageData(arguments);
+    case ProgramPage:
+      return programPage(arguments, number);
+    case Finish:
+      return finish(arguments);
+    default:
+      return std::nullopt;
   }
 }
 

@@ -41,8 +41,8 @@ std::uint16_t wordAt(const Bytes& bytes, std::size_t offset) {
 }
 
 std::uint32_t longAt(const Bytes& bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(wordAt(bytes, offset)) |
-         static_cast<std::uint32_t>(wordAt(bytes, offset + 2)) << 16;
+  return static_cast<std::uint32_t>(wordAt(bytes, offset)) | static_cast<std::uint32_t>(wordAt(bytes, offset + 2))
+                                                                 << 16;
 }
 
 void appendWord(Bytes& bytes, std::uint16_t value) {

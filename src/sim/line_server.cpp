@@ -15,8 +15,7 @@ milliseconds roundedUp(std::chrono::steady_clock::duration span) {
 
 }  // namespace
 
-LineServer::LineServer(platform::PseudoTerminal& terminal, BootDevice& device, LineBehaviour behaviour,
-                       FrameLog* log)
+LineServer::LineServer(platform::PseudoTerminal& terminal, BootDevice& device, LineBehaviour behaviour, FrameLog* log)
     : terminal_(terminal),
       device_(device),
       echo_(behaviour.echo),
@@ -39,7 +38,6 @@ void LineServer::serveUntil(const std::function<bool()>& stop) {
     terminal_.write(adapter_ ? adapter_->pass(crossed, now) : crossed);
   }
 }
-
 
 // The echo goes out before any reply, as the line returns what is sent at once.
 // What arrives after the last request allowed finds the cable pulled.

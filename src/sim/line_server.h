@@ -32,8 +32,7 @@ struct LineBehaviour {
 
 class LineServer {
  public:
-  LineServer(platform::PseudoTerminal& terminal, BootDevice& device, LineBehaviour behaviour,
-             FrameLog* log);
+  LineServer(platform::PseudoTerminal& terminal, BootDevice& device, LineBehaviour behaviour, FrameLog* log);
 
   // Returns once `stop` says so, which is asked at least every 20 ms, or
   // once the cable is pulled.

@@ -12,9 +12,8 @@ namespace {
 using enum protocol::BootCommand;
 
 bool allOf(const std::string& text, int (*test)(int)) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [test](char c) {
-    return test(static_cast<unsigned char>(c)) != 0;
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
 }
 
 std::uint64_t valueOf(const std::string& text) {

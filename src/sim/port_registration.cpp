@@ -26,8 +26,10 @@ Entry entryAt(const fs::path& link, const fs::path& device) {
 
 void clearTheWay(const fs::path& link, const fs::path& device) {
   switch (entryAt(link, device)) {
-    case Entry::Free: return;
-    case Entry::Foreign: throw RegistrationError(link.string() + " уже занят другим портом");
+    case Entry::Free:
+      return;
+    case Entry::Foreign:
+      throw RegistrationError(link.string() + " уже занят другим портом");
     case Entry::LiveTerminal:
       throw RegistrationError(link.string() + " указывает на " + fs::read_symlink(link).string() +
                               ", терминал другого работающего симулятора; выберите другой номер (--com)");

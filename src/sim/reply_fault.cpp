@@ -36,14 +36,15 @@ std::optional<ReplyFault> replyFaultNamed(std::string_view name) {
   return std::nullopt;
 }
 
-bool refusesCommand(ReplyFault fault) {
-  return fault == ReplyFault::NoReply || fault == ReplyFault::Busy;
-}
+bool refusesCommand(ReplyFault fault) { return fault == ReplyFault::NoReply || fault == ReplyFault::Busy; }
 
 Bytes damage(Bytes reply, ReplyFault fault) {
   switch (fault) {
-    case ReplyFault::NoReply: return {};
-    case ReplyFault::BadChecksum: ++reply.back(); break;
+    case ReplyFault::NoReply:
+      return {};
+    case ReplyFault::BadChecksum:
+      ++reply.back();
+      break;
     case ReplyFault::EmptyHeader:
       reply[1] = reply[2] = reply[3] = 0;
       seal(reply);
@@ -51,10 +52,17 @@ Bytes damage(Bytes reply, ReplyFault fault) {
     case ReplyFault::Busy:
       reply = makeReply({}, kStatusBusy);
       break;
-    case ReplyFault::ShortLength: reply[0] = kLengthBelowShortest; break;
-    case ReplyFault::Truncated: reply.resize(reply.size() / 2); break;
-    case ReplyFault::ShortPayload: reply = withHalfThePayload(reply); break;
-    case ReplyFault::CorruptStore: break;  // the reply is sound; the memory is not
+    case ReplyFault::ShortLength:
+      reply[0] = kLengthBelowShortest;
+      break;
+    case ReplyFault::Truncated:
+      reply.resize(reply.size() / 2);
+      break;
+    case ReplyFault::ShortPayload:
+      reply = withHalfThePayload(reply);
+      break;
+    case ReplyFault::CorruptStore:
+      break;  // the reply is sound; the memory is not
   }
   return reply;
 }

@@ -10,15 +10,15 @@
 namespace vortaboot::sim {
 
 enum class ReplyFault {
-  NoReply,        // the command is not carried out and nothing is sent
-  BadChecksum,    // the checksum byte is off by one
-  EmptyHeader,    // the three header bytes are 0 (checksum still right)
-  Busy,           // status 255, no payload; the command is not carried out
-  ShortLength,    // the length byte says 5, the rest is sent unchanged
-  Truncated,      // only the first half of the reply's bytes is sent
-  ShortPayload,   // a well-formed reply carrying only half of its payload
-  CorruptStore,   // a StoreBuffer is answered as usual, but the first byte it
-                  // stores lands inverted, as by failing memory
+  NoReply,       // the command is not carried out and nothing is sent
+  BadChecksum,   // the checksum byte is off by one
+  EmptyHeader,   // the three header bytes are 0 (checksum still right)
+  Busy,          // status 255, no payload; the command is not carried out
+  ShortLength,   // the length byte says 5, the rest is sent unchanged
+  Truncated,     // only the first half of the reply's bytes is sent
+  ShortPayload,  // a well-formed reply carrying only half of its payload
+  CorruptStore,  // a StoreBuffer is answered as usual, but the first byte it
+                 // stores lands inverted, as by failing memory
 };
 
 struct FaultRule {

@@ -42,39 +42,49 @@ RomRequest& rom(SimOptions& options) {
 
 const std::map<std::string, Setter>& valueOptions() {
   static const std::map<std::string, Setter> setters{
-      {"--com", [](SimOptions& o, const std::string& v) {
+      {"--com",
+       [](SimOptions& o, const std::string& v) {
          o.comNumber = static_cast<int>(parseNumber("--com", v, platform::kMaxComNumber));
-         if (o.comNumber == 0) throw OptionError("--com: номер порта от 1 до " + std::to_string(platform::kMaxComNumber));
+         if (o.comNumber == 0)
+           throw OptionError("--com: номер порта от 1 до " + std::to_string(platform::kMaxComNumber));
        }},
-      {"--pace", [](SimOptions& o, const std::string& v) {
+      {"--pace",
+       [](SimOptions& o, const std::string& v) {
          o.paceBaud = parseNumber("--pace", v, 4000000);
          if (*o.paceBaud == 0) throw OptionError("--pace: скорость должна быть больше 0");
        }},
-      {"--adapter-latency", [](SimOptions& o, const std::string& v) {
+      {"--adapter-latency",
+       [](SimOptions& o, const std::string& v) {
          adapter(o).latency = std::chrono::milliseconds(parseNumber("--adapter-latency", v, kLongestLatencyMs));
          if (adapter(o).latency.count() == 0) throw OptionError("--adapter-latency: от 1 до 255 мс");
        }},
-      {"--adapter-buffer", [](SimOptions& o, const std::string& v) {
+      {"--adapter-buffer",
+       [](SimOptions& o, const std::string& v) {
          adapter(o).bufferSize = parseNumber("--adapter-buffer", v, kLargestBuffer);
          if (adapter(o).bufferSize == 0) throw OptionError("--adapter-buffer: буфер не меньше 1 байта");
        }},
-      {"--unplug-after", [](SimOptions& o, const std::string& v) {
+      {"--unplug-after",
+       [](SimOptions& o, const std::string& v) {
          o.unplugAfter = parseNumber("--unplug-after", v, UINT32_MAX);
          if (*o.unplugAfter == 0) throw OptionError("--unplug-after: число запросов от 1");
        }},
-      {"--replug-after", [](SimOptions& o, const std::string& v) { o.replugAfterSeconds = parseSeconds("--replug-after", v); }},
+      {"--replug-after",
+       [](SimOptions& o, const std::string& v) { o.replugAfterSeconds = parseSeconds("--replug-after", v); }},
       {"--leave-after-job",
        [](SimOptions& o, const std::string& v) { o.leaveAfterJobSeconds = parseSeconds("--leave-after-job", v); }},
-      {"--answer-after", [](SimOptions& o, const std::string& v) {
+      {"--answer-after",
+       [](SimOptions& o, const std::string& v) {
          o.device.silentPolls = parseNumber("--answer-after", v, UINT32_MAX);
        }},
       {"--fault", [](SimOptions& o, const std::string& v) { o.device.faults.push_back(parseFaultRule(v)); }},
       {"--program-status",
        [](SimOptions& o, const std::string& v) { o.device.programStatus.push_back(parseProgramStatusRule(v)); }},
-      {"--type", [](SimOptions& o, const std::string& v) {
+      {"--type",
+       [](SimOptions& o, const std::string& v) {
          o.device.identity.deviceType = static_cast<std::uint8_t>(parseNumber("--type", v, 0xFF));
        }},
-      {"--device-version", [](SimOptions& o, const std::string& v) {
+      {"--device-version",
+       [](SimOptions& o, const std::string& v) {
          o.device.identity.deviceVersion = static_cast<std::uint16_t>(parseNumber("--device-version", v, 0xFFFF));
        }},
       {"--settings", [](SimOptions& o, const std::string& v) { o.settingsFile = v; }},

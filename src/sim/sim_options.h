@@ -25,7 +25,7 @@ struct RomRequest {
 
 struct SimOptions {
   bool help = false;
-  bool version = false;                // --version: print the program's version and end
+  bool version = false;               // --version: print the program's version and end
   std::optional<RomRequest> makeRom;  // set: write the image and end
   int comNumber = 1;
   bool echo = true;

@@ -36,8 +36,10 @@ TEST_F(TMIniFileTest, EachExecutableNameHasItsOwnFile) {
   const struct {
     const char* executable;
     const char* configuration;
-  } cases[] = {{"loader.exe", "loader.ini"}, {"loader", "loader.ini"},
-               {"copy.of.loader", "copy.of.ini"}, {"other.bin", "other.ini"}};
+  } cases[] = {{"loader.exe", "loader.ini"},
+               {"loader", "loader.ini"},
+               {"copy.of.loader", "copy.of.ini"},
+               {"other.bin", "other.ini"}};
   for (const auto& c : cases) {
     EXPECT_EQ(TMIniFile(bin / c.executable, fallback).fileName(), bin / c.configuration);
   }
@@ -86,9 +88,7 @@ TEST_F(TMIniFileTest, NoPlaceForTheFileIsReportedWithBothPlaces) {
     } catch (const ConfigFileError& error) {
       const std::string message = error.what();
       EXPECT_NE(message.find((bin / "loader.ini").string()), std::string::npos) << message;
-      EXPECT_NE(message.find(userFolder.empty() ? "не задана" : userFolder.string()),
-                std::string::npos)
-          << message;
+      EXPECT_NE(message.find(userFolder.empty() ? "не задана" : userFolder.string()), std::string::npos) << message;
     }
   }
 }
@@ -137,23 +137,35 @@ TEST_F(TMIniFileTest, LoadFormPlacementReadsOnlyWhatTheWindowUses) {
   const TMIniFile ini(executable, fallback);
 
   const PlacementCase cases[] = {
-      {"negative values, fixed border", "Negative", {Normal, 10, 20, 300, 200, false},
-       {Normal, 0, 0, 300, 200, false}},
-      {"negative values, sizeable border", "Negative", {Normal, 10, 20, 300, 200, true},
+      {"negative values, fixed border", "Negative", {Normal, 10, 20, 300, 200, false}, {Normal, 0, 0, 300, 200, false}},
+      {"negative values, sizeable border",
+       "Negative",
+       {Normal, 10, 20, 300, 200, true},
        {Normal, 0, 0, 100, 100, true}},
-      {"maximized stops the read", "Maximized", {Normal, 10, 20, 300, 200, true},
-       {Maximized, 10, 20, 300, 200, true}},
-      {"fixed border never reads the size", "Minimized", {Normal, 10, 20, 300, 200, false},
+      {"maximized stops the read", "Maximized", {Normal, 10, 20, 300, 200, true}, {Maximized, 10, 20, 300, 200, true}},
+      {"fixed border never reads the size",
+       "Minimized",
+       {Normal, 10, 20, 300, 200, false},
        {Minimized, 50, 60, 300, 200, false}},
-      {"sizeable border reads the size", "Minimized", {Normal, 10, 20, 300, 200, true},
+      {"sizeable border reads the size",
+       "Minimized",
+       {Normal, 10, 20, 300, 200, true},
        {Minimized, 50, 60, 500, 400, true}},
-      {"unknown state keeps the current one", "Unknown", {Minimized, 10, 20, 300, 200, false},
+      {"unknown state keeps the current one",
+       "Unknown",
+       {Minimized, 10, 20, 300, 200, false},
        {Minimized, 50, 60, 300, 200, false}},
-      {"missing keys keep the current values", "Empty", {Minimized, 10, 20, 300, 200, true},
+      {"missing keys keep the current values",
+       "Empty",
+       {Minimized, 10, 20, 300, 200, true},
        {Minimized, 10, 20, 300, 200, true}},
-      {"current values are corrected like read ones", "Nowhere", {Normal, -10, 20, -3, 200, true},
+      {"current values are corrected like read ones",
+       "Nowhere",
+       {Normal, -10, 20, -3, 200, true},
        {Normal, 0, 20, 100, 200, true}},
-      {"current maximized state stops the read", "Nowhere", {Maximized, -10, -20, -3, -4, true},
+      {"current maximized state stops the read",
+       "Nowhere",
+       {Maximized, -10, -20, -3, -4, true},
        {Maximized, -10, -20, -3, -4, true}},
   };
   for (const auto& c : cases) {

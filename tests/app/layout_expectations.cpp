@@ -15,9 +15,7 @@ bool LabelTextFits(const QLabel& label) {
   return room.contains(needed);
 }
 
-bool ButtonTextFits(const QAbstractButton& button) {
-  return button.sizeHint().width() <= button.width();
-}
+bool ButtonTextFits(const QAbstractButton& button) { return button.sizeHint().width() <= button.width(); }
 
 }  // namespace
 

@@ -101,7 +101,9 @@ struct LogicRig : ::testing::Test {
             binFolder() / "vortaboot",
             folder / "fallback",
             folder / "locks",
-            [] { return operations::LocalDateTime{2024, 12, 4, 9, 5}; },
+            [] {
+              return operations::LocalDateTime{2024, 12, 4, 9, 5};
+            },
             {folder / "Documents", [](const fs::path&) { return true; }},
             [](int, const std::string&) { return platform::PortAdapter{}; }};
   }
@@ -132,8 +134,7 @@ std::vector<std::string> Milestones(const std::vector<std::string>& events) {
   for (const auto& event : events) {
     const bool milestone = event.rfind("buttons-", 0) == 0 || event.rfind("error:", 0) == 0 ||
                            event.rfind("information:", 0) == 0 || event.rfind("dialog-", 0) == 0 ||
-                           event == "label:Переподключите питание МК" || event == "window-created" ||
-                           event == "close";
+                           event == "label:Переподключите питание МК" || event == "window-created" || event == "close";
     if (milestone) kept.push_back(event.substr(0, event.find(' ')));
   }
   return kept;
@@ -155,12 +156,11 @@ TEST_F(LogicRig, TheThreeStepsRunInOrderEachLockedAndJournalledBeforeItsBox) {
   logic.bSetParamsClick();
 
   EXPECT_EQ(Milestones(host.events),
-            (std::vector<std::string>{
-                "buttons-off", "window-created", "label:Переподключите", "information:Настройки", "buttons-on",
-                "buttons-off", "dialog-firmware", "window-created", "label:Переподключите", "information:Загрузка",
-                "buttons-on",
-                "buttons-off", "window-created", "label:Переподключите", "dialog-settings", "information:Настройки",
-                "buttons-on"}))
+            (std::vector<std::string>{"buttons-off", "window-created", "label:Переподключите", "information:Настройки",
+                                      "buttons-on", "buttons-off", "dialog-firmware", "window-created",
+                                      "label:Переподключите", "information:Загрузка", "buttons-on", "buttons-off",
+                                      "window-created", "label:Переподключите", "dialog-settings",
+                                      "information:Настройки", "buttons-on"}))
       << ::testing::PrintToString(host.events);
   EXPECT_EQ(lockedAtBox, (std::vector<bool>{true, true, true})) << "no click, no close while a box of a job is open";
   EXPECT_TRUE(view.buttonsEnabled);

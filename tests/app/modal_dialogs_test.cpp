@@ -34,8 +34,7 @@ TEST(MessageBoxes, ShowTheirTextUnchangedUnderTheirTitleWithOneOkButton) {
        "Нет свободного COM-порта!"},
       {[&] { dialogs.showInformation("Настройки записаны в МК"); }, "Information", QMessageBox::Information,
        "Настройки записаны в МК"},
-      {[&] { dialogs.showDefaultError("Loader", "Нет ответа."); }, "Loader", QMessageBox::Critical,
-       "Нет ответа."},
+      {[&] { dialogs.showDefaultError("Loader", "Нет ответа."); }, "Loader", QMessageBox::Critical, "Нет ответа."},
   };
   for (const auto& c : cases) {
     bool answered = false;

@@ -56,8 +56,7 @@ TEST(ProgressWindow, IsCancelledByItsButtonOrEscWhileTheButtonShowsAndByNothingE
   } cases[] = {
       {"click on Cancel", true, [](TProgressForm& f) { f.findChild<QPushButton*>("BitBtn1")->click(); }, true},
       {"Esc", true, [](TProgressForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }, true},
-      {"Esc with the button hidden", false, [](TProgressForm& f) { QTest::keyClick(&f, Qt::Key_Escape); },
-       false},
+      {"Esc with the button hidden", false, [](TProgressForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }, false},
       {"closing the window", true, [](TProgressForm& f) { f.close(); }, false},
   };
   for (const auto& c : cases) {

@@ -41,8 +41,7 @@ void DrawTitleBar(QPainter& painter, const QRect& bar, const QWidget& window) {
 
 QImage FramedPicture(QWidget& window) {
   const QPixmap client = window.grab();
-  QImage picture(client.width() + 2 * kBorder, client.height() + kTitleHeight + 2 * kBorder,
-                 QImage::Format_RGB32);
+  QImage picture(client.width() + 2 * kBorder, client.height() + kTitleHeight + 2 * kBorder, QImage::Format_RGB32);
   picture.fill(QColor(212, 208, 200));
   QPainter painter(&picture);
   painter.setPen(QColor(128, 128, 128));

@@ -66,8 +66,8 @@ int main(int argc, char* argv[]) {
   auto form = rig.makeForm();
   form->show();
   QApplication::processEvents();
-  const bool ok = Save(*form, folder, "main-window.png") && SavePortDialog(folder) &&
-                  SaveFirmwareLoad(rig, *form, folder);
+  const bool ok =
+      Save(*form, folder, "main-window.png") && SavePortDialog(folder) && SaveFirmwareLoad(rig, *form, folder);
   form->close();
   return ok ? 0 : 1;
 }

@@ -64,7 +64,8 @@ TEST(SettingsFolder, AFileInTheWayIsReportedWithTheFolder) {
   std::ofstream(temp / "vortaboot") << "not a folder";
   const std::string problem = MakeSettingsFolder(temp / "vortaboot");
   EXPECT_EQ(problem.rfind("Не удалось создать папку для файлов настроек " + (temp / "vortaboot").string() + ": ", 0),
-            0u) << problem;
+            0u)
+      << problem;
 }
 
 }  // namespace

@@ -61,7 +61,10 @@ TEST(StartUp, OpensThePortTheConfigurationNamesAndClosesItAgain) {
 // A line without echo is set in the configuration by hand; the key is read
 // at start-up and never written, so the file's order stays as it was.
 TEST(StartUp, TakesTheLineKindFromTheConfigurationWhenValid) {
-  struct Case { const char* value; int portType; };
+  struct Case {
+    const char* value;
+    int portType;
+  };
   for (const Case c : {Case{"1", 1}, Case{"0", 0}, Case{"2", 2}, Case{"3", 2}, Case{"-1", 2}, Case{"echo", 2}}) {
     WindowRig rig({1});
     const std::string before = std::string("[RS232]\r\nPort=1\r\nPortType=") + c.value + "\r\n";
@@ -84,7 +87,8 @@ TEST(StartUp, TakesTheLineKindFromTheConfigurationWhenValid) {
 // COM3, COM7 and COM8; COM1 is on-board, COM2 Bluetooth.
 platform::PortAdapter ScriptedAdapter(int comNumber, const std::string&) {
   platform::PortAdapter adapter;
-  const std::map<int, std::pair<std::string, std::string>> usb{{3, {"A1", "1-2"}}, {7, {"B2", "1-3"}}, {8, {"", "1-4"}}};
+  const std::map<int, std::pair<std::string, std::string>> usb{
+      {3, {"A1", "1-2"}}, {7, {"B2", "1-3"}}, {8, {"", "1-4"}}};
   if (const auto found = usb.find(comNumber); found != usb.end()) {
     adapter.kind = platform::PortKind::UsbSerial;
     adapter.serialNumber = found->second.first;
@@ -103,10 +107,11 @@ TEST(StartUp, TakesThePortOfTheAdapterTheConfigurationNames) {
     int port;
     const char* error;
   };
-  for (const Case c : {Case{"usb:B2", 7, ""}, Case{"usb:a1", 3, ""}, Case{"usb-path:1-4", 8, ""},
-                       Case{"usb:C3", 0, "usb:C3: такого адаптера нет; USB-адаптеры: COM3 (usb:A1, usb-path:1-2), COM7"},
-                       Case{"usb-path:", 0, "PortIdentity = usb-path:: ожидается usb:СЕРИЙНЫЙ-НОМЕР или usb-path:USB-ПУТЬ"},
-                       Case{"COM7", 0, "PortIdentity = COM7: ожидается"}}) {
+  for (const Case c :
+       {Case{"usb:B2", 7, ""}, Case{"usb:a1", 3, ""}, Case{"usb-path:1-4", 8, ""},
+        Case{"usb:C3", 0, "usb:C3: такого адаптера нет; USB-адаптеры: COM3 (usb:A1, usb-path:1-2), COM7"},
+        Case{"usb-path:", 0, "PortIdentity = usb-path:: ожидается usb:СЕРИЙНЫЙ-НОМЕР или usb-path:USB-ПУТЬ"},
+        Case{"COM7", 0, "PortIdentity = COM7: ожидается"}}) {
     WindowRig rig({1, 2, 3, 7, 8});
     const std::string before = std::string("[RS232]\r\nPort=3\r\nPortIdentity=") + c.identity + "\r\n";
     WriteFileText(rig.configFile(), before);
@@ -122,7 +127,8 @@ TEST(StartUp, TakesThePortOfTheAdapterTheConfigurationNames) {
       EXPECT_TRUE(rig.dialogs.errors.empty()) << c.identity;
     }
     ASSERT_TRUE(form->close());
-    EXPECT_NE(ReadFileText(rig.configFile()).find(std::string("PortIdentity=") + c.identity + "\r\n"), std::string::npos)
+    EXPECT_NE(ReadFileText(rig.configFile()).find(std::string("PortIdentity=") + c.identity + "\r\n"),
+              std::string::npos)
         << "kept as it was";
   }
 }

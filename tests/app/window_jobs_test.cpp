@@ -57,7 +57,8 @@ struct WindowJob : ::testing::Test {
   // window is locked until the job has cleaned up.
   void whileBoxOpen() {
     progressShownAtBox = ShownProgressWindow() != nullptr;
-    if (progressShownAtBox) labelAtBox = ShownProgressWindow()->findChild<QLabel*>("ProgressLabel")->text().toStdString();
+    if (progressShownAtBox)
+      labelAtBox = ShownProgressWindow()->findChild<QLabel*>("ProgressLabel")->text().toStdString();
     portOpenAtBox = form->Link()->PortHandle != nullptr;
     for (const char* name : {"bRS232", "bGetParams", "bLoadProg", "bSetParams"}) {
       EXPECT_FALSE(form->findChild<QPushButton*>(name)->isEnabled()) << name;
@@ -86,9 +87,8 @@ struct WindowJob : ::testing::Test {
 TEST_F(WindowJob, ReadSettingsSavesTheDeviceSettingsBesideTheProgram) {
   click("bGetParams");
 
-  EXPECT_EQ(rig.dialogs.informations,
-            std::vector<std::string>{"Настройки сохранены в файл " +
-                                     (rig.binFolder() / "2024_12_04_09_05.pset").string()});
+  EXPECT_EQ(rig.dialogs.informations, std::vector<std::string>{"Настройки сохранены в файл " +
+                                                               (rig.binFolder() / "2024_12_04_09_05.pset").string()});
   EXPECT_TRUE(progressShownAtBox);
   EXPECT_TRUE(portOpenAtBox);
   expectIdleAfterJob();
@@ -121,8 +121,10 @@ TEST_F(WindowJob, ReadSettingsStopsBeforeThePortWhenTheFolderCannotBeMade) {
 
   EXPECT_EQ(rig.ports.opens.size(), opensBefore);
   ASSERT_EQ(rig.dialogs.errors.size(), 1u);
-  EXPECT_EQ(rig.dialogs.errors[0].rfind("Не удалось создать папку для файлов настроек " + rig.perUserFolder().string(), 0),
-            0u) << rig.dialogs.errors[0];
+  EXPECT_EQ(
+      rig.dialogs.errors[0].rfind("Не удалось создать папку для файлов настроек " + rig.perUserFolder().string(), 0),
+      0u)
+      << rig.dialogs.errors[0];
   EXPECT_TRUE(rig.dialogs.informations.empty());
   expectIdleAfterJob();
 }
@@ -224,7 +226,8 @@ TEST_F(WindowJob, AnErrorTheJobLetsOutGoesToTheDefaultDisplayAfterItsCleanUp) {
 
   ASSERT_EQ(rig.dialogs.defaultErrors.size(), 1u);
   const std::string& shown = rig.dialogs.defaultErrors[0];
-  EXPECT_EQ(shown, "vortaboot|Не удалось записать файл настроек " + (rig.binFolder() / "2024_12_04_09_05.pset").string() +
+  EXPECT_EQ(shown, "vortaboot|Не удалось записать файл настроек " +
+                       (rig.binFolder() / "2024_12_04_09_05.pset").string() +
                        ": заняты все имена этой минуты до _999.");
   EXPECT_EQ(shown.back(), '.');
   EXPECT_FALSE(progressShownAtBox);
@@ -236,7 +239,7 @@ TEST_F(WindowJob, AnErrorTheJobLetsOutGoesToTheDefaultDisplayAfterItsCleanUp) {
 // Each job from the window leaves one record in the journal, whatever its end.
 TEST_F(WindowJob, EveryJobLeavesOneRecordInTheJournal) {
   click("bGetParams");
-  click("bLoadProg");  // no file chosen
+  click("bLoadProg");                                   // no file chosen
   rig.dialogs.settingsFile = rig.folder / "gone.pset";  // cannot be read
   click("bSetParams");
 
@@ -254,7 +257,8 @@ TEST_F(WindowJob, EveryJobLeavesOneRecordInTheJournal) {
   EXPECT_EQ(journal.records[1].outcome, operations::JobOutcome::NoFile);
   EXPECT_EQ(journal.records[2].job, "write-settings");
   EXPECT_EQ(journal.records[2].outcome, operations::JobOutcome::Failed);
-  EXPECT_EQ(journal.records[2].message.rfind("Не удалось прочитать файл настроек", 0), 0u) << journal.records[2].message;
+  EXPECT_EQ(journal.records[2].message.rfind("Не удалось прочитать файл настроек", 0), 0u)
+      << journal.records[2].message;
 }
 
 // The record keeps the adapter's latency timer where it is known: what the
@@ -381,7 +385,8 @@ TEST_F(WindowJob, TheRecordIsKeptBeforeTheClosingBox) {
     operations::JobOutcome outcome;
     std::string message;
   } expected[] = {
-      {"read-settings", operations::JobOutcome::Completed, "Настройки сохранены в файл " + (rig.binFolder() / "2024_12_04_09_05.pset").string()},
+      {"read-settings", operations::JobOutcome::Completed,
+       "Настройки сохранены в файл " + (rig.binFolder() / "2024_12_04_09_05.pset").string()},
       {"write-settings", operations::JobOutcome::Failed, "Не удалось прочитать файл настроек"},
       {"load-firmware", operations::JobOutcome::Cancelled, "Прошивка загружена не полностью"},
   };

@@ -24,12 +24,17 @@ const char* QtClassOf(app::ControlKind kind) {
   switch (kind) {
     case app::ControlKind::Button:
     case app::ControlKind::OkButton:
-    case app::ControlKind::CancelButton: return "QPushButton";
-    case app::ControlKind::GroupBox: return "QGroupBox";
+    case app::ControlKind::CancelButton:
+      return "QPushButton";
+    case app::ControlKind::GroupBox:
+      return "QGroupBox";
     case app::ControlKind::Label:
-    case app::ControlKind::Image: return "QLabel";
-    case app::ControlKind::DropDownList: return "QComboBox";
-    case app::ControlKind::Gauge: return "QProgressBar";
+    case app::ControlKind::Image:
+      return "QLabel";
+    case app::ControlKind::DropDownList:
+      return "QComboBox";
+    case app::ControlKind::Gauge:
+      return "QProgressBar";
   }
   return "";
 }

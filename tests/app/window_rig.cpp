@@ -31,8 +31,17 @@ app::MainFormEnvironment WindowRig::environment() {
   app::SettingsFolders settingsFolders{perUserFolder(), [this](const std::filesystem::path& candidate) {
                                          return candidate != binFolder() || binFolderWritable;
                                        }};
-  return {ports,        clock,    priority, dialogs, executable(), fallbackFolder(), lockFolder(),
-          [] { return operations::LocalDateTime{2024, 12, 4, 9, 5}; }, std::move(settingsFolders)};
+  return {ports,
+          clock,
+          priority,
+          dialogs,
+          executable(),
+          fallbackFolder(),
+          lockFolder(),
+          [] {
+            return operations::LocalDateTime{2024, 12, 4, 9, 5};
+          },
+          std::move(settingsFolders)};
 }
 
 std::filesystem::path WindowRig::configFile() const {

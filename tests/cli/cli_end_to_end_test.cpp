@@ -24,9 +24,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ChildProcess;
-using testing::SimulatorProcess;
 using testing::Finished;
 using testing::RunToEnd;
+using testing::SimulatorProcess;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string kSim = VORTABOOT_SIM_PATH;
@@ -45,8 +45,8 @@ struct CliAgainstSim : ::testing::Test {
   }
 
   void startSim(std::vector<std::string> options = {}) {
-    options.insert(options.end(), {"--settings", (folder / "settings.bin").string(), "--program",
-                                   (folder / "program.bin").string()});
+    options.insert(options.end(),
+                   {"--settings", (folder / "settings.bin").string(), "--program", (folder / "program.bin").string()});
     sim = std::make_unique<SimulatorProcess>(kSim, options, environment());
     ASSERT_TRUE(sim->ready()) << sim->errors();
     ASSERT_EQ(sim->ready()->com, 1);
@@ -61,7 +61,8 @@ struct CliAgainstSim : ::testing::Test {
   }
   std::string makeRom(int pages, const std::string& version = "0x0104") {
     const auto rom = (folder / "image.rom").string();
-    EXPECT_EQ(RunToEnd(kSim, {"--make-rom", rom, "--pages", std::to_string(pages), "--device-version", version}).status, 0);
+    EXPECT_EQ(RunToEnd(kSim, {"--make-rom", rom, "--pages", std::to_string(pages), "--device-version", version}).status,
+              0);
     return rom;
   }
   // The port the simulator offers can be opened, so the job let it go.
@@ -113,14 +114,16 @@ TEST_F(CliAgainstSim, TwoReadsAtOnceIntoOneFolderKeepBothDevicesSettings) {
     const auto memory = folder / ("settings" + std::to_string(com) + ".bin");
     testing::WriteFileBytes(memory, settingsOf(static_cast<std::uint8_t>(0x10 * com)));
     sims.push_back(std::make_unique<SimulatorProcess>(
-        kSim, std::vector<std::string>{"--com", std::to_string(com), "--settings", memory.string(), "--answer-after", "3"},
+        kSim,
+        std::vector<std::string>{"--com", std::to_string(com), "--settings", memory.string(), "--answer-after", "3"},
         environment()));
     ASSERT_TRUE(sims.back()->ready()) << sims.back()->errors();
   }
   std::vector<std::unique_ptr<ChildProcess>> reads;
   for (const char* port : {"1", "2"}) {
     reads.push_back(std::make_unique<ChildProcess>(
-        kCli, std::vector<std::string>{"read-settings", "--port", port, "--dir", (folder / "out").string(), "--wait", "20"},
+        kCli,
+        std::vector<std::string>{"read-settings", "--port", port, "--dir", (folder / "out").string(), "--wait", "20"},
         environment()));
     ASSERT_TRUE(reads.back()->waitForError("Переподключите питание МК", 5s)) << "the port is open";
   }
@@ -214,7 +217,10 @@ TEST_F(CliAgainstSim, BadRequestsAreRefusedBeforeThePortIsOpened) {
   startSim({"--log", (folder / "sim.log").string()});
   std::ofstream(folder / "short.rom", std::ios::binary) << "12345";
   std::ofstream(folder / "short.pset", std::ios::binary) << "1";
-  struct Case { std::vector<std::string> arguments; const char* says; };
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* says;
+  };
   const Case cases[] = {
       {{}, "не указана команда"},
       {{"read-settings", "--port", "7"}, "доступные порты: COM1"},
@@ -252,18 +258,41 @@ TEST_F(CliAgainstSim, RefusedJobsLeaveTheirRecordAndJsonWhenAsked) {
   const Case cases[] = {
       {false, {"read-settings"}, 1, "Нет свободного COM-порта!", "read-settings", std::nullopt, ""},
       {false, {"read-settings", "--port", "3"}, 2, "COM3 недоступен; доступные порты: нет", "read-settings", 3, ""},
-      {true, {"read-settings", "--port", "COM3"}, 2, "COM3 недоступен; доступные порты: COM1 (", "read-settings", 3,
+      {true,
+       {"read-settings", "--port", "COM3"},
+       2,
+       "COM3 недоступен; доступные порты: COM1 (",
+       "read-settings",
+       3,
        ""},
-      {true, {"write-settings", "--port", "COM3", (folder / "short.pset").string()}, 2,
-       "Файл настроек повреждён", "write-settings", 3, (folder / "short.pset").string()},
-      {true, {"load-firmware", missingRom}, 2,
-       "Не удалось прочитать файл прошивки " + missingRom + ": файл или папка не найдены.", "load-firmware",
-       std::nullopt, missingRom},
-      {true, {"upgrade", missingRom, "--port", "1"}, 2,
-       "Не удалось прочитать файл прошивки " + missingRom + ": файл или папка не найдены.", "upgrade", 1, missingRom},
-      {true, {"read-settings", "--dir", (folder / "none").string()}, 2,
+      {true,
+       {"write-settings", "--port", "COM3", (folder / "short.pset").string()},
+       2,
+       "Файл настроек повреждён",
+       "write-settings",
+       3,
+       (folder / "short.pset").string()},
+      {true,
+       {"load-firmware", missingRom},
+       2,
+       "Не удалось прочитать файл прошивки " + missingRom + ": файл или папка не найдены.",
+       "load-firmware",
+       std::nullopt,
+       missingRom},
+      {true,
+       {"upgrade", missingRom, "--port", "1"},
+       2,
+       "Не удалось прочитать файл прошивки " + missingRom + ": файл или папка не найдены.",
+       "upgrade",
+       1,
+       missingRom},
+      {true,
+       {"read-settings", "--dir", (folder / "none").string()},
+       2,
        "Нельзя сохранить файл настроек в папку " + (folder / "none").string() + ": файл или папка не найдены.",
-       "read-settings", std::nullopt, ""},
+       "read-settings",
+       std::nullopt,
+       ""},
   };
   const auto journal = folder / "state" / "vortaboot" / "journal.jsonl";
   std::size_t records = 0;
@@ -335,8 +364,10 @@ TEST_F(CliAgainstSim, JournalRecordsMatchTheirSchema) {
 
   const auto journal = folder / "state" / "vortaboot" / "journal.jsonl";
   std::vector<std::string> words;
-  for (const auto& record : operations::ReadJournal(journal, 100).records) words.push_back(operations::OutcomeWord(record));
-  EXPECT_EQ(words, (std::vector<std::string>{"completed", "completed", "error", "error", "wait-expired", "interrupted"}));
+  for (const auto& record : operations::ReadJournal(journal, 100).records)
+    words.push_back(operations::OutcomeWord(record));
+  EXPECT_EQ(words,
+            (std::vector<std::string>{"completed", "completed", "error", "error", "wait-expired", "interrupted"}));
   EXPECT_EQ(schemaCheck(journal), 0) << "as journalled";
   const auto printed = folder / "printed.json";
   testing::WriteFileText(printed, load.output);
@@ -378,8 +409,8 @@ TEST(CliInfo, DescribesBothKindsOfFile) {
   ASSERT_EQ(RunToEnd(kSim, {"--make-rom", rom, "--pages", "2", "--base", "0x1000"}).status, 0);
   const auto info = RunToEnd(kCli, {"info", rom});
   EXPECT_EQ(info.status, 0);
-  for (const char* text : {"Страниц по 2048 байт: 2", "ImageVersion: 0x0104", "ImageBase: 0x00001000",
-                           "Страница 1: адрес 0x00001800"}) {
+  for (const char* text :
+       {"Страниц по 2048 байт: 2", "ImageVersion: 0x0104", "ImageBase: 0x00001000", "Страница 1: адрес 0x00001800"}) {
     EXPECT_NE(info.output.find(text), std::string::npos) << text << "\n" << info.output;
   }
 }
@@ -439,7 +470,8 @@ TEST_F(CliAgainstSim, HighComNumbersAndAdaptersByIdentity) {
   }
   EXPECT_TRUE(testing::ReadFileText(log).empty()) << "the device heard nothing";
 
-  const auto read = cli({"read-settings", "--port", "COM200", "--dir", (folder / "out").string(), "--wait", "20", "--json"});
+  const auto read =
+      cli({"read-settings", "--port", "COM200", "--dir", (folder / "out").string(), "--wait", "20", "--json"});
   EXPECT_EQ(read.status, 0) << read.errors;
   const auto record = nlohmann::json::parse(read.output, nullptr, false);
   EXPECT_EQ(record["port"]["com"], 200) << read.output;

@@ -67,8 +67,8 @@ TEST(CommandDocs, HelpShowsEachCommandWithTheOptionsItTakes) {
 
 TEST(CommandDocs, HelpAndManualPageExplainEveryOption) {
   const std::string help = Between(HelpText(), std::regex("^Параметры:"), std::regex("^$"));
-  const std::string manual = Between(FileText("data/man/vortaboot-cli.1"), std::regex(R"(^\.SH OPTIONS)"),
-                                     std::regex(R"(^\.SH )"));
+  const std::string manual =
+      Between(FileText("data/man/vortaboot-cli.1"), std::regex(R"(^\.SH OPTIONS)"), std::regex(R"(^\.SH )"));
   Options everyOption;
   for (const CommandSyntax& command : CommandSyntaxes()) everyOption.merge(Parsed(command));
   for (const std::string& option : everyOption) {

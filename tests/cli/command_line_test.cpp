@@ -98,7 +98,11 @@ TEST(CommandLine, PortIsANumberAComNameADevicePathAListOrAll) {
            Case{"com32", 32, "", {}, false},
            Case{"COM33", 33, "", {}, false},
            Case{"256", 256, "", {}, false},
-           Case{"/dev/serial/by-id/usb-FTDI-if00-port0", std::nullopt, "/dev/serial/by-id/usb-FTDI-if00-port0", {}, false},
+           Case{"/dev/serial/by-id/usb-FTDI-if00-port0",
+                std::nullopt,
+                "/dev/serial/by-id/usb-FTDI-if00-port0",
+                {},
+                false},
            Case{"1,2,5", std::nullopt, "", {1, 2, 5}, false},
            Case{"COM3,4", std::nullopt, "", {3, 4}, false},
            Case{"all", std::nullopt, "", {}, true},
@@ -196,9 +200,11 @@ TEST(CommandLine, SlipsGetASuggestion) {
 
 TEST(CommandLine, HelpNamesEveryCommandAndExitStatus) {
   const std::string help = HelpText();
-  for (const char* text : {"ports", "read-settings", "load-firmware", "write-settings", "upgrade", "info", "journal",
-                           "--port", "--dir", "--wait", "--trace", "--line", "rs485-no-echo", "--verify", "--json",
-                           "--quiet", "--last", "130", "129", "143"}) {
+  for (const char* text : {"ports",         "read-settings", "load-firmware", "write-settings",
+                           "upgrade",       "info",          "journal",       "--port",
+                           "--dir",         "--wait",        "--trace",       "--line",
+                           "rs485-no-echo", "--verify",      "--json",        "--quiet",
+                           "--last",        "130",           "129",           "143"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
 }

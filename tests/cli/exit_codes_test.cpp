@@ -16,20 +16,13 @@ TEST(ExitStatus, EachOutcomeHasItsDocumentedStatus) {
     int stopStatus;
     int status;
   } cases[] = {
-      {JobOutcome::Completed, kNoStop, 0},
-      {JobOutcome::Failed, kNoStop, 1},
-      {JobOutcome::NoFreePort, kNoStop, 1},
-      {JobOutcome::NoFile, kNoStop, 2},
-      {JobOutcome::Refused, kNoStop, 2},
-      {JobOutcome::WaitExpired, kNoStop, 3},
-      {JobOutcome::Interrupted, kSigint, 130},
-      {JobOutcome::Interrupted, kSigterm, 143},
-      {JobOutcome::Cancelled, kSigint, 130},
-      {JobOutcome::Interrupted, kNoStop, 1},
-      {JobOutcome::Cancelled, kNoStop, 1},
-      {JobOutcome::Unknown, kNoStop, 1},
-      {JobOutcome::Completed, kSigint, 0},
-      {JobOutcome::Failed, kSigterm, 1},
+      {JobOutcome::Completed, kNoStop, 0},     {JobOutcome::Failed, kNoStop, 1},
+      {JobOutcome::NoFreePort, kNoStop, 1},    {JobOutcome::NoFile, kNoStop, 2},
+      {JobOutcome::Refused, kNoStop, 2},       {JobOutcome::WaitExpired, kNoStop, 3},
+      {JobOutcome::Interrupted, kSigint, 130}, {JobOutcome::Interrupted, kSigterm, 143},
+      {JobOutcome::Cancelled, kSigint, 130},   {JobOutcome::Interrupted, kNoStop, 1},
+      {JobOutcome::Cancelled, kNoStop, 1},     {JobOutcome::Unknown, kNoStop, 1},
+      {JobOutcome::Completed, kSigint, 0},     {JobOutcome::Failed, kSigterm, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ExitStatusOf(c.outcome, c.stopStatus), c.status)

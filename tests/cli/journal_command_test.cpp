@@ -70,7 +70,8 @@ TEST(JournalCommand, AJournalThatCannotBeReadIsAFailureWithItsReason) {
        }) {
     if (!applies) continue;  // a pipe, device or lock-out this system or user cannot make
     for (const bool json : {false, true}) {
-      const auto printed = printJournal(journal, json ? std::vector<std::string>{"--json"} : std::vector<std::string>{});
+      const auto printed =
+          printJournal(journal, json ? std::vector<std::string>{"--json"} : std::vector<std::string>{});
       EXPECT_EQ(printed.status, kJobFailed) << journal;
       EXPECT_EQ(printed.output, "") << journal;
       EXPECT_NE(printed.errors.find("не прочитан: " + reason), std::string::npos) << printed.errors;

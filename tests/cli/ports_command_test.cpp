@@ -26,13 +26,20 @@ ListedPort port(int com, PortKind kind, std::string serial = "", std::string loc
 }
 
 std::vector<ListedPort> adapters() {
-  ListedPort ftdi{1, "/dev/ttyUSB0", true,
-                  {PortKind::UsbSerial, "0403", "6001", "FTDI", "FT232R USB UART", "A10KXYZ1", "1-2.3", "ftdi_sio", "", {}}};
-  ListedPort ch340{2, "/dev/ttyUSB1", true, {PortKind::UsbSerial, "1a86", "7523", "", "USB Serial", "", "1-4", "ch341-uart", "", {}}};
+  ListedPort ftdi{
+      1,
+      "/dev/ttyUSB0",
+      true,
+      {PortKind::UsbSerial, "0403", "6001", "FTDI", "FT232R USB UART", "A10KXYZ1", "1-2.3", "ftdi_sio", "", {}}};
+  ListedPort ch340{2,
+                   "/dev/ttyUSB1",
+                   true,
+                   {PortKind::UsbSerial, "1a86", "7523", "", "USB Serial", "", "1-4", "ch341-uart", "", {}}};
   ListedPort gone{3, "/home/u/file", false, {}};
   ListedPort uart{4, "/dev/ttyS0", true, {PortKind::OnBoard, "", "", "", "", "", "", "serial", "", {}}};
   ListedPort bluetooth{40, "/dev/rfcomm0", true, {PortKind::Bluetooth, "", "", "", "", "", "", "", "", {}}};
-  ListedPort wine{5, "\\Device\\Serial0", true, {PortKind::Unknown, "", "", "", "", "", "", "", "Communications Port", {}}};
+  ListedPort wine{
+      5, "\\Device\\Serial0", true, {PortKind::Unknown, "", "", "", "", "", "", "", "Communications Port", {}}};
   ListedPort pty{6, "/dev/pts/3", true, {PortKind::PseudoTerminal, "", "", "", "", "", "", "", "", {}}};
   return {ftdi, ch340, gone, uart, bluetooth, wine, pty};
 }
@@ -58,12 +65,15 @@ TEST(PortsCommand, EachLineKeepsNumberAndDeviceFirstThenSaysWhatTheAdapterIs) {
 // A device names itself: nothing it says may break a line or reach the
 // terminal as a control sequence.
 TEST(PortsCommand, WhatTheDeviceSaysIsShownNeverObeyed) {
-  ListedPort evil{1, "/dev/ttyUSB0", true,
+  ListedPort evil{1,
+                  "/dev/ttyUSB0",
+                  true,
                   {PortKind::UsbSerial, "0403", "6001", "Evil\x1b[2J", "line\nbreak\ttab", "S\r1", "1-1", "x", "", {}}};
   std::ostringstream out;
   PrintPorts({evil}, out);
-  EXPECT_EQ(out.str(), "COM1\t/dev/ttyUSB0\tUSB-адаптер 0403:6001 Evil?[2J line?break?tab, usb:S?1, usb-path:1-1, "
-                       "драйвер x\n");
+  EXPECT_EQ(out.str(),
+            "COM1\t/dev/ttyUSB0\tUSB-адаптер 0403:6001 Evil?[2J line?break?tab, usb:S?1, usb-path:1-1, "
+            "драйвер x\n");
   std::ostringstream json;
   PrintPortsJson({evil}, json);
   EXPECT_EQ(nlohmann::json::parse(json.str())[0]["product"], "line\nbreak\ttab") << "JSON keeps it, escaped";
@@ -90,23 +100,24 @@ TEST(PortsCommand, JsonHasOneObjectAPort) {
   EXPECT_EQ(json[2]["present"], false);
   std::vector<std::string> kinds;
   for (const auto& object : json) kinds.push_back(object["kind"]);
-  EXPECT_EQ(kinds, (std::vector<std::string>{"usb-serial", "usb-serial", "unknown", "on-board", "bluetooth",
-                                             "unknown", "pseudo-terminal"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"usb-serial", "usb-serial", "unknown", "on-board", "bluetooth", "unknown",
+                                             "pseudo-terminal"}));
   std::ostringstream none;
   PrintPortsJson({}, none);
   EXPECT_EQ(none.str(), "[]\n");
 }
 
 TEST(PortChoice, IdentitiesBecomeNumbersOrAreRefusedBeforeAnythingStarts) {
-  const std::vector<ListedPort> listed{port(3, PortKind::UsbSerial, "A1", "1-2"), port(7, PortKind::UsbSerial, "B2", "1-3"),
-                                       port(9, PortKind::UsbSerial, "0001", "2-1"),
-                                       port(12, PortKind::UsbSerial, "0001", "2-2")};
+  const std::vector<ListedPort> listed{
+      port(3, PortKind::UsbSerial, "A1", "1-2"), port(7, PortKind::UsbSerial, "B2", "1-3"),
+      port(9, PortKind::UsbSerial, "0001", "2-1"), port(12, PortKind::UsbSerial, "0001", "2-2")};
   const auto one = WithIdentitiesResolved(ParseCommandLine({"read-settings", "--port", "usb:B2"}), listed);
   EXPECT_EQ(one.port, 7);
   EXPECT_TRUE(one.ports.empty());
   EXPECT_TRUE(one.portIdentities.empty());
 
-  const auto list = WithIdentitiesResolved(ParseCommandLine({"read-settings", "--port", "12,usb:A1,usb-path:1-3"}), listed);
+  const auto list =
+      WithIdentitiesResolved(ParseCommandLine({"read-settings", "--port", "12,usb:A1,usb-path:1-3"}), listed);
   EXPECT_FALSE(list.port);
   EXPECT_EQ(list.ports, (std::vector<int>{12, 3, 7}));
 
@@ -141,7 +152,8 @@ TEST(PortChoice, TheDefaultIsNeverBluetoothAndOnBoardOnlyWhenNothingElse) {
            {{port(1, P::Bluetooth)}, std::nullopt},
            {{}, std::nullopt},
        }) {
-    EXPECT_EQ(platform::DefaultPort(ports), chosen) << ports.size() << " ports, first COM" << (ports.empty() ? 0 : ports[0].comNumber);
+    EXPECT_EQ(platform::DefaultPort(ports), chosen)
+        << ports.size() << " ports, first COM" << (ports.empty() ? 0 : ports[0].comNumber);
   }
 }
 

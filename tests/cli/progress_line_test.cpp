@@ -24,7 +24,8 @@ TEST(ProgressLine, ShowsPhaseCountPercentRateAndTimeLeft) {
   blocks.work = WorkProgress{WorkUnit::Block, 1, 127, 32};
   blocks.secondsInPhase = 0.05;
   blocks.percent = 1;
-  EXPECT_EQ(ProgressLine(blocks, 200), "Загрузка прошивки... блок 1/127 1% 640 Б/с осталось 0:06 [....................]");
+  EXPECT_EQ(ProgressLine(blocks, 200),
+            "Загрузка прошивки... блок 1/127 1% 640 Б/с осталось 0:06 [....................]");
   auto hour = loading();
   hour.secondsInPhase = 12000;
   EXPECT_NE(ProgressLine(hour, 200).find("осталось 5:33:20"), std::string::npos) << ProgressLine(hour, 200);
@@ -40,9 +41,9 @@ TEST(ProgressLine, TimeLeftIsRoundedToTheNearestSecondAndShowsHours) {
     double seconds;
     const char* shown;
   } cases[] = {
-      {2.4, "0:02"},        {2.6, "0:03"},        {59.4, "0:59"},       {59.6, "1:00"},
-      {599.6, "10:00"},     {3599.4, "59:59"},    {3599.6, "1:00:00"},  {3600, "1:00:00"},
-      {3661, "1:01:01"},    {86399.4, "23:59:59"}, {360000, "100:00:00"},
+      {2.4, "0:02"},     {2.6, "0:03"},         {59.4, "0:59"},        {59.6, "1:00"},
+      {599.6, "10:00"},  {3599.4, "59:59"},     {3599.6, "1:00:00"},   {3600, "1:00:00"},
+      {3661, "1:01:01"}, {86399.4, "23:59:59"}, {360000, "100:00:00"},
   };
   for (const auto& c : cases) {
     ProgressView view;

@@ -155,10 +155,9 @@ TEST_F(SeveralPorts, ABadPortRefusesTheWholeRunNamingEachBadPort) {
   const auto load = cli({"load-firmware", rom, "--port", "1,2,3,7", "--wait", "20"});
   EXPECT_EQ(load.status, 2) << load.errors;
   EXPECT_EQ(load.output, "");
-  for (const std::string& problem :
-       {"COM2 (" + (folder / "ttyUSB9").string() + ") не найден", "COM3 (" + (folder / "plain-file").string() +
-                                                                       ") не последовательный порт",
-        std::string("COM7 не найден"), std::string("Ни одна работа не начата.")}) {
+  for (const std::string& problem : {"COM2 (" + (folder / "ttyUSB9").string() + ") не найден",
+                                     "COM3 (" + (folder / "plain-file").string() + ") не последовательный порт",
+                                     std::string("COM7 не найден"), std::string("Ни одна работа не начата.")}) {
     EXPECT_NE(load.errors.find(problem), std::string::npos) << problem << " in " << load.errors;
   }
   EXPECT_EQ(load.errors.find("COM1 "), std::string::npos) << load.errors;
@@ -199,7 +198,8 @@ TEST_F(SeveralPorts, AFileNamedLikeAnOptionReachesEveryWorker) {
   const std::string name = "-f\xFFw.rom";
   makeRom(1, name);
   for (int com : {1, 2}) startSim(com);
-  auto run = cliAfter("cd '" + folder.path().string() + "'", {"load-firmware", "--port", "1,2", "--wait", "20", "--", name});
+  auto run =
+      cliAfter("cd '" + folder.path().string() + "'", {"load-firmware", "--port", "1,2", "--wait", "20", "--", name});
   ASSERT_EQ(run->wait(60s), 0) << run->errors() << run->output();
   const auto records = journalRecords();
   ASSERT_EQ(records.size(), 2u);

@@ -69,9 +69,8 @@ TEST(WorkerArguments, OptionsNotGivenAreNotPassed) {
 }
 
 TEST(WorkerArguments, TheParsedWorkerLineMatchesTheParentsOptions) {
-  const CommandLine parent =
-      ParseCommandLine({"write-settings", "a.pset", "--port", "1,2", "--verify", "--line", "rs232", "--wait", "0.1",
-                        "--trace", "-q"});
+  const CommandLine parent = ParseCommandLine(
+      {"write-settings", "a.pset", "--port", "1,2", "--verify", "--line", "rs232", "--wait", "0.1", "--trace", "-q"});
   const CommandLine worker = ParseCommandLine(WorkerArguments(parent, 1, "."));
   EXPECT_TRUE(worker.verify);
   EXPECT_EQ(worker.portType, parent.portType);

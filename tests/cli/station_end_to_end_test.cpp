@@ -40,8 +40,8 @@ struct Station : ::testing::Test {
   }
   void startSim(int com, std::vector<std::string> options = {}) {
     const std::string n = std::to_string(com);
-    options.insert(options.end(), {"--com", n, "--settings", (folder / ("settings" + n + ".bin")).string(),
-                                   "--program", (folder / ("program" + n + ".bin")).string()});
+    options.insert(options.end(), {"--com", n, "--settings", (folder / ("settings" + n + ".bin")).string(), "--program",
+                                   (folder / ("program" + n + ".bin")).string()});
     sims[com] = std::make_unique<ChildProcess>(kSim, options, environment());
     if (!sims[com]->readLine(5s)) ADD_FAILURE() << sims[com]->errors();
   }
@@ -59,8 +59,8 @@ struct Station : ::testing::Test {
   bool waitForLine(ChildProcess& run, const std::string& line, std::chrono::milliseconds limit = 20s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-      const auto next = run.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - std::chrono::steady_clock::now()));
+      const auto next =
+          run.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
       if (!next) return false;
       seen.push_back(*next);
       if (next->find(line) != std::string::npos) return true;
@@ -75,7 +75,8 @@ struct Station : ::testing::Test {
     return true;
   }
   std::size_t countSeen(const std::string& start) const {
-    return std::count_if(seen.begin(), seen.end(), [&](const std::string& l) { return l.find(start) != std::string::npos; });
+    return std::count_if(seen.begin(), seen.end(),
+                         [&](const std::string& l) { return l.find(start) != std::string::npos; });
   }
   std::vector<nlohmann::json> journalRecords() const {
     std::vector<nlohmann::json> records;

@@ -29,8 +29,8 @@ TEST(StationText, ARowNeverWrapsWhateverTheWidth) {
     EXPECT_LE(DisplayWidth(TableHeading(columns)), static_cast<std::size_t>(columns - 1)) << columns;
   }
   const std::string wide = TableRow(busyRow(), 400);
-  for (const char* part : {"jig-12", "работает: Загрузка прошивки... 40%", "0x2A/0x0104", "12", "3",
-                           "Загрузка окончена."}) {
+  for (const char* part :
+       {"jig-12", "работает: Загрузка прошивки... 40%", "0x2A/0x0104", "12", "3", "Загрузка окончена."}) {
     EXPECT_NE(wide.find(part), std::string::npos) << part << "\n" << wide;
   }
 }

@@ -24,8 +24,10 @@ TEST(UpgradeAdvice, IsTheWholeCommandThatFinishesOnTheSameDeviceTheSameWay) {
        {"upgrade", "my fw.rom", "--port", "7", "--line", "rs232"},
        {2, false, kSaved},
        "Шаг 2 из 3 (загрузка прошивки) не выполнен. Сохранённые настройки целы, они в файле " + kSaved +
-           ". Чтобы закончить: vortaboot-cli load-firmware " + Q("my fw.rom") + " --port 7 --line rs232, затем "
-           "vortaboot-cli write-settings " + Q(kSaved) + " --port 7 --line rs232 --verify"},
+           ". Чтобы закончить: vortaboot-cli load-firmware " + Q("my fw.rom") +
+           " --port 7 --line rs232, затем "
+           "vortaboot-cli write-settings " +
+           Q(kSaved) + " --port 7 --line rs232 --verify"},
       {"step 3, the line without echo, the port found",
        {"upgrade", "fw.rom", "--line=rs485-no-echo"},
        {3, false, kSaved},
@@ -40,8 +42,10 @@ TEST(UpgradeAdvice, IsTheWholeCommandThatFinishesOnTheSameDeviceTheSameWay) {
        {"upgrade", "--port", "7", "--", "-fw.rom"},
        {2, false, "a.pset"},
        "Шаг 2 из 3 (загрузка прошивки) не выполнен. Сохранённые настройки целы, они в файле a.pset. "
-       "Чтобы закончить: vortaboot-cli load-firmware --port 7 -- " + Q("-fw.rom") + ", затем "
-       "vortaboot-cli write-settings a.pset --port 7 --verify"},
+       "Чтобы закончить: vortaboot-cli load-firmware --port 7 -- " +
+           Q("-fw.rom") +
+           ", затем "
+           "vortaboot-cli write-settings a.pset --port 7 --verify"},
       {"step 2 refused the device: nothing was written",
        {"upgrade", "fw.rom", "--port", "7"},
        {2, true, "a.pset"},

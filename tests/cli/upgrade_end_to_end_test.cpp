@@ -20,9 +20,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ChildProcess;
-using testing::SimulatorProcess;
 using testing::Finished;
 using testing::RunToEnd;
+using testing::SimulatorProcess;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string kSim = VORTABOOT_SIM_PATH;
@@ -46,7 +46,7 @@ bool IsIso8601WithOffset(const std::string& text) {
   const std::string pattern = "dddd-dd-ddTdd:dd:dd+dd:dd";
   if (text.size() != pattern.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool fits = pattern[i] == 'd' ? text[i] >= '0' && text[i] <= '9'
+    const bool fits = pattern[i] == 'd'   ? text[i] >= '0' && text[i] <= '9'
                       : pattern[i] == '+' ? text[i] == '+' || text[i] == '-'
                                           : text[i] == pattern[i];
     if (!fits) return false;
@@ -72,8 +72,8 @@ struct Devices : ::testing::Test {
   // resets; returns the pseudo-terminal it answers on.
   std::string startSim(int com, std::vector<std::string> options = {}) {
     testing::WriteFileBytes(settingsOf(com), ownSettings());
-    options.insert(options.end(), {"--com", std::to_string(com), "--reset-after-load", "--settings",
-                                   settingsOf(com).string()});
+    options.insert(options.end(),
+                   {"--com", std::to_string(com), "--reset-after-load", "--settings", settingsOf(com).string()});
     if (sims.size() <= static_cast<std::size_t>(com)) sims.resize(com + 1);
     sims[com] = std::make_unique<SimulatorProcess>(kSim, options, environment());
     if (!sims[com]->ready()) {
@@ -142,8 +142,8 @@ TEST_F(Devices, UpgradeLeavesTheDeviceWithItsOwnSettingsAndJournalsEachStep) {
   ASSERT_EQ(saved.size(), 1u) << "the .pset is kept";
   EXPECT_EQ(upgrade.output, "Обновление окончено: прошивка " + rom + " загружена, настройки из " + saved[0].string() +
                                 " записаны обратно и проверены.\n");
-  for (const char* step : {"Шаг 1 из 3", "Шаг 2 из 3", "Шаг 3 из 3", "МК: тип 0x2A, версия 0x0104",
-                           "Проверка записанных настроек..."}) {
+  for (const char* step :
+       {"Шаг 1 из 3", "Шаг 2 из 3", "Шаг 3 из 3", "МК: тип 0x2A, версия 0x0104", "Проверка записанных настроек..."}) {
     EXPECT_NE(upgrade.errors.find(step), std::string::npos) << step;
   }
   const Bytes own = ownSettings();
@@ -207,9 +207,12 @@ TEST_F(Devices, AByteStoredWronglyFailsStepThreeWhichTheNamedCommandThenFinishes
                                 "записано 0xC3, прочитано 0x3C."),
             std::string::npos)
       << upgrade.errors;
-  const std::string finish = "vortaboot-cli write-settings '" + saved[0].string() + "' --port 1 --line rs485-no-echo --verify";
-  EXPECT_TRUE(saysOnErrors(upgrade, "Шаг 3 из 3 (запись и проверка настроек) не выполнен. Сохранённые настройки целы, "
-                                    "они в файле " + saved[0].string() + ". Чтобы закончить: " + finish))
+  const std::string finish =
+      "vortaboot-cli write-settings '" + saved[0].string() + "' --port 1 --line rs485-no-echo --verify";
+  EXPECT_TRUE(saysOnErrors(upgrade,
+                           "Шаг 3 из 3 (запись и проверка настроек) не выполнен. Сохранённые настройки целы, "
+                           "они в файле " +
+                               saved[0].string() + ". Чтобы закончить: " + finish))
       << upgrade.errors;
 
   const auto finished = shell(finish + " --wait 20");
@@ -229,15 +232,17 @@ TEST_F(Devices, AFailedStepTwoIsFinishedByTheAdvisedCommands) {
     options.insert(options.end(), {"--program-status", attempt});  // the first page, three times
   }
   startSim(1, options);
-  const auto upgrade = cli({"upgrade", rom.string(), "--dir", (folder / "out").string(), "--wait", "20",
-                            "--line", "rs485-no-echo"});
+  const auto upgrade =
+      cli({"upgrade", rom.string(), "--dir", (folder / "out").string(), "--wait", "20", "--line", "rs485-no-echo"});
   EXPECT_EQ(upgrade.status, 1) << upgrade.errors;
   const auto saved = savedFiles();
   ASSERT_EQ(saved.size(), 1u);
   const std::string finish = "vortaboot-cli load-firmware '" + rom.string() + "' --line rs485-no-echo, затем " +
                              "vortaboot-cli write-settings " + saved[0].string() + " --line rs485-no-echo --verify";
-  EXPECT_TRUE(saysOnErrors(upgrade, "Шаг 2 из 3 (загрузка прошивки) не выполнен. Сохранённые настройки целы, они в "
-                                    "файле " + saved[0].string() + ". Чтобы закончить: " + finish))
+  EXPECT_TRUE(saysOnErrors(upgrade,
+                           "Шаг 2 из 3 (загрузка прошивки) не выполнен. Сохранённые настройки целы, они в "
+                           "файле " +
+                               saved[0].string() + ". Чтобы закончить: " + finish))
       << upgrade.errors;
 
   const auto load = finish.substr(0, finish.find(", затем "));
@@ -260,8 +265,9 @@ TEST_F(Devices, AnImageForAnotherDeviceIsRefusedBeforeAnythingIsRead) {
   const auto upgrade = cli({"upgrade", rom, "--dir", (folder / "out").string(), "--wait", "20"});
   EXPECT_EQ(upgrade.status, 1) << upgrade.errors;
   EXPECT_TRUE(saysOnErrors(upgrade, "Тип МК не совпадает с версией ПО.")) << upgrade.errors;
-  EXPECT_TRUE(saysOnErrors(upgrade, "Шаг 1 из 3 (сохранение настроек) не выполнен: прошивка " + rom +
-                                        " не подходит к этому МК. Ничего не считано и не изменено, заканчивать нечего."))
+  EXPECT_TRUE(
+      saysOnErrors(upgrade, "Шаг 1 из 3 (сохранение настроек) не выполнен: прошивка " + rom +
+                                " не подходит к этому МК. Ничего не считано и не изменено, заканчивать нечего."))
       << upgrade.errors;
   EXPECT_EQ(upgrade.errors.find("Шаг 2 из 3"), std::string::npos) << upgrade.errors;
   stopSim(1);
@@ -274,7 +280,8 @@ TEST_F(Devices, AnImageForAnotherDeviceIsRefusedBeforeAnythingIsRead) {
   // Requests as the device took them: length, address 0xF4, command code.
   std::istringstream log(testing::ReadFileText(folder / "sim.log"));
   std::vector<std::string> codes;
-  for (std::string seconds, direction, length, address, code; log >> seconds >> direction >> length >> address >> code;) {
+  for (std::string seconds, direction, length, address, code;
+       log >> seconds >> direction >> length >> address >> code;) {
     if (direction == "rx") codes.push_back(code);
     std::getline(log, seconds);
   }
@@ -400,7 +407,8 @@ TEST_F(Devices, AllPortsMeansEveryMappedPort) {
   EXPECT_EQ(journalRecords().size(), 2u + 2u) << "nothing read from COM2 either, the refusal journalled";
   EXPECT_EQ(journalRecords().back()["outcome"], "error");
 
-  const auto asJson = cli({"read-settings", "--port", "all", "--json", "--dir", (folder / "out").string(), "--wait", "20"});
+  const auto asJson =
+      cli({"read-settings", "--port", "all", "--json", "--dir", (folder / "out").string(), "--wait", "20"});
   EXPECT_EQ(asJson.status, 0) << asJson.errors;
   const auto records = nlohmann::json::parse(asJson.output, nullptr, false);
   ASSERT_TRUE(records.is_array()) << asJson.output;

@@ -18,11 +18,11 @@ WorkerReport reportOf(const std::vector<std::string>& errorLines, int status) {
 }
 
 TEST(WorkerReport, TheFirstErrorTheDeviceAndTheStepAreTakenFromItsLines) {
-  const auto report = reportOf({"Порт: COM2 (/dev/ttyUSB1)", "Шаг 1 из 3: сохранение настроек",
-                                "МК: тип 0x2A, версия 0x0104", "Шаг 2 из 3: загрузка прошивки",
-                                "vortaboot-cli: Нельзя сохранить файл настроек в папку X: нет прав.",
-                                "vortaboot-cli: второе", "Подробнее: vortaboot-cli --help"},
-                               2);
+  const auto report =
+      reportOf({"Порт: COM2 (/dev/ttyUSB1)", "Шаг 1 из 3: сохранение настроек", "МК: тип 0x2A, версия 0x0104",
+                "Шаг 2 из 3: загрузка прошивки", "vortaboot-cli: Нельзя сохранить файл настроек в папку X: нет прав.",
+                "vortaboot-cli: второе", "Подробнее: vortaboot-cli --help"},
+               2);
   EXPECT_EQ(report.firstError, "Нельзя сохранить файл настроек в папку X: нет прав.");
   ASSERT_TRUE(report.device);
   EXPECT_EQ(report.device->type, 0x2A);
@@ -41,7 +41,8 @@ TEST(WorkerReport, LinesThatOnlyLookAlikeTellNothing) {
 
 TEST(WorkerReport, ItsRecordOrItsUpgradesSteps) {
   WorkerReport job;
-  job.output = R"({"job":"load-firmware","message":"m","progress":{"unit":"page","done":1,"total":8}})" "\n";
+  job.output = R"({"job":"load-firmware","message":"m","progress":{"unit":"page","done":1,"total":8}})"
+               "\n";
   ASSERT_TRUE(LeftRecord(job));
   ASSERT_EQ(RecordsOf(job).size(), 1u);
   EXPECT_EQ(RecordsOf(job)[0].done, 1);
@@ -100,7 +101,8 @@ TEST(WorkerReport, TheRecordOfALostWorkerWarnsOfWhatItMayHaveLeft) {
 }
 
 TEST(WorkerReport, AWorkerRefusedBeforeItsPortOpenedIsRecordedWithItsOwnWords) {
-  const auto refused = reportOf({"vortaboot-cli: COM2 недоступен; доступные порты: нет", "Подробнее: vortaboot-cli --help"}, 2);
+  const auto refused =
+      reportOf({"vortaboot-cli: COM2 недоступен; доступные порты: нет", "Подробнее: vortaboot-cli --help"}, 2);
   const auto record = RecordOfLostWorker(refused, ParseCommandLine({"read-settings", "--port", "1,2"}), {});
   EXPECT_EQ(record.message, "COM2 недоступен; доступные порты: нет");
   EXPECT_EQ(record.outcome, operations::JobOutcome::Refused);

@@ -44,7 +44,8 @@ void PutEntry(std::span<std::uint8_t> table, unsigned i, Entry entry) {
 // `count` entries of 20 bytes each, 32 bytes apart from offset 1056 on.
 void PutSmallRanges(std::span<std::uint8_t> table, unsigned count) {
   table[0] = static_cast<std::uint8_t>(count);
-  for (unsigned i = 1; i <= std::min(count, 23u); ++i) PutEntry(table, i, {static_cast<std::uint16_t>(1024 + 32 * i), 20});
+  for (unsigned i = 1; i <= std::min(count, 23u); ++i)
+    PutEntry(table, i, {static_cast<std::uint16_t>(1024 + 32 * i), 20});
 }
 
 // The device's own settings data, each range's carried bytes changed, with
@@ -102,12 +103,22 @@ std::vector<BadFile> Cases() {
       {"OneByteShortOfAPage", F, [] { return Prefix(Firmware(1), 2047); }, 2, kNoWholePage},
       {"TruncatedImage", F, [] { return Prefix(Firmware(2), 3000); }, 1, kTypeMismatch},
       {"ForeignFile", F, [] { return Bytes(4096, '#'); }, 1, kTypeMismatch},
-      {"RefusedVersion", F, [] { return Firmware(1, 0x2A, 0x4100); }, 1,
-       "Программа не предназначена для данного устойства.", Device::Unchanged, {}, {"--device-version", "0x4100"}},
+      {"RefusedVersion",
+       F,
+       [] { return Firmware(1, 0x2A, 0x4100); },
+       1,
+       "Программа не предназначена для данного устойства.",
+       Device::Unchanged,
+       {},
+       {"--device-version", "0x4100"}},
 
       {"EmptySettings", S, [] { return Bytes{}; }, 2, kNoVersionWord},
       {"OneByteSettings", S, [] { return Bytes{0x04}; }, 2, kNoVersionWord},
-      {"VersionWordOnly", S, [] { return Bytes{0x04, 0x01}; }, 2, kNoTableHead},
+      {"VersionWordOnly", S,
+       [] {
+         return Bytes{0x04, 0x01};
+       },
+       2, kNoTableHead},
       {"HalfATableHead", S, [] { return Prefix(SettingsFile(), 5); }, 2, kNoTableHead},
       {"AnotherDeviceVersion", S, [] { return SettingsFile({}, 0x0105); }, 1,
        "Версия настроек не совпадает с версией устройства!"},
@@ -119,40 +130,56 @@ std::vector<BadFile> Cases() {
        "Файл настроек повреждён: таблица диапазонов обрывается на записи 3."},
       {"TruncatedSettings", S, [] { return Prefix(SettingsFile(), 200); }, 2,
        "Файл настроек повреждён: запись 3 выходит за пределы файла."},
-      {"RangeBeyondTheFile", S, [] { return SettingsFile([](Bytes& d) { PutEntry(d, 6, {4000, 200}); }); }, 2,
+      {"RangeBeyondTheFile", S, [] { return SettingsFile([](Bytes& d) {
+                                       PutEntry(d, 6, {4000, 200});
+                                     }); }, 2,
        "Файл настроек повреждён: запись 6 выходит за пределы файла."},
-      {"RangeBeforeTheSettings", S, [] { return SettingsFile([](Bytes& d) { PutEntry(d, 3, {16, 20}); }); }, 2,
+      {"RangeBeforeTheSettings", S, [] { return SettingsFile([](Bytes& d) {
+                                           PutEntry(d, 3, {16, 20});
+                                         }); }, 2,
        "Файл настроек повреждён: запись 3 начинается раньше области настроек."},
-      {"FileRangeShorterThan4", S, [] { return SettingsFile([](Bytes& d) { PutEntry(d, 5, {576, 3}); }); }, 2,
+      {"FileRangeShorterThan4", S, [] { return SettingsFile([](Bytes& d) {
+                                          PutEntry(d, 5, {576, 3});
+                                        }); }, 2,
        "Файл настроек повреждён: запись 5 короче 4 байт."},
-      {"RangeToTheSpaceEnd", S, [] { return SettingsFile(RangeToTheSpaceEnd); }, 0,
-       "Настройки записаны в МК", Device::RangesCarried,
-       [](Space& s) { PutEntry(std::span(s.bytes).subspan(32), 6, {4000, 96}); }},
+      {"RangeToTheSpaceEnd", S, [] { return SettingsFile(RangeToTheSpaceEnd); }, 0, "Настройки записаны в МК",
+       Device::RangesCarried,
+       [](Space& s) {
+         PutEntry(std::span(s.bytes).subspan(32), 6, {4000, 96});
+       }},
       {"DeviceRangeShorterThan4", S, [] { return SettingsFile(); }, 1,
        "Таблица диапазонов устройства повреждена: запись 2 короче 4 байт.", Device::Unchanged,
-       [](Space& s) { PutEntry(std::span(s.bytes).subspan(32), 2, {160, 0}); }},
+       [](Space& s) {
+         PutEntry(std::span(s.bytes).subspan(32), 2, {160, 0});
+       }},
       {"EntryCountZero", S, [] { return SettingsFile([](Bytes& d) { d[0] = 0; }); }, 0, "Настройки записаны в МК"},
       {"EntryCount23", S, [] { return SettingsFile([](Bytes& d) { PutSmallRanges(d, 23); }); }, 0,
-       "Настройки записаны в МК", Device::RangesCarried, [](Space& s) { PutSmallRanges(std::span(s.bytes).subspan(32), 23); }},
+       "Настройки записаны в МК", Device::RangesCarried,
+       [](Space& s) { PutSmallRanges(std::span(s.bytes).subspan(32), 23); }},
       {"FileTableLongerThanTheDevices", S, [] { return SettingsFile([](Bytes& d) { PutSmallRanges(d, 23); }); }, 0,
        "Настройки записаны в МК", Device::RangesCarried},
       {"EntryCount24", S, [] { return SettingsFile([](Bytes& d) { PutSmallRanges(d, 24); }); }, 2,
        "Слишком много записей в таблице диапазонов: 24, а допустимо не больше 23.", Device::Unchanged,
        [](Space& s) { PutSmallRanges(std::span(s.bytes).subspan(32), 24); }},
-      {"EntryCount255AgainstSix", S, [] { return SettingsFile([](Bytes& d) { d[0] = 255; }); }, 2,
-       kTooManyEntries255},
+      {"EntryCount255AgainstSix", S, [] { return SettingsFile([](Bytes& d) { d[0] = 255; }); }, 2, kTooManyEntries255},
       {"EntryCount255OnBothSides", S, [] { return SettingsFile([](Bytes& d) { PutSmallRanges(d, 255); }); }, 2,
-       kTooManyEntries255, Device::Unchanged,
-       [](Space& s) { PutSmallRanges(std::span(s.bytes).subspan(32), 255); }},
-      {"OverlappingFileRanges", S, [] { return SettingsFile([](Bytes& d) { PutEntry(d, 4, {192, 260}); }); }, 0,
+       kTooManyEntries255, Device::Unchanged, [](Space& s) { PutSmallRanges(std::span(s.bytes).subspan(32), 255); }},
+      {"OverlappingFileRanges", S, [] { return SettingsFile([](Bytes& d) {
+                                          PutEntry(d, 4, {192, 260});
+                                        }); }, 0,
        "Настройки записаны в МК", Device::RangesCarried},
       {"SettingsFileAsImage", F, [] { return SettingsFile(); }, 2, "по содержимому — файл настроек"},
       {"SettingsWithARangeToTheSpaceEndAsImage", F, [] { return SettingsFile(RangeToTheSpaceEnd); }, 2,
        "по содержимому — файл настроек"},
       {"ImageAsSettings", S, [] { return Firmware(2); }, 2, "по содержимому — файл прошивки"},
       {"WholePagesAsSettings", S, [] { return Bytes(8192, 0x3C); }, 2, "по содержимому — файл прошивки"},
-      {"OversizedSettings", S, [] { auto f = SettingsFile(); f.resize(65536, 0x5A); return f; }, 0,
-       "Настройки записаны в МК", Device::RangesCarried},
+      {"OversizedSettings", S,
+       [] {
+         auto f = SettingsFile();
+         f.resize(65536, 0x5A);
+         return f;
+       },
+       0, "Настройки записаны в МК", Device::RangesCarried},
   };
 }
 
@@ -221,7 +248,7 @@ enum class Info { NotAsked, RefusesSaying, Refuses };
 
 struct Unusable {
   std::vector<std::string> arguments;
-  std::string says;  // part of standard error
+  std::string says;                 // part of standard error
   Info info = Info::RefusesSaying;  // `info` on the same file; it judges a file by its own name
 };
 
@@ -244,7 +271,8 @@ TEST(UnusableFiles, AreRefusedAtOnceWithTheirReasonBeforeThePortOpens) {
   const fs::path trailerOnly = bench.writeFile("empty.rom", Firmware(0));
   const fs::path cut = bench.writeFile("cut.pset", Prefix(SettingsFile(), 100));
   const std::string notAFile = ": это не обычный файл (устройство, канал или сокет).";
-  const std::string noPage = "Файл прошивки слишком короткий: длина 7 байт, в нём нет ни одной целой страницы (2048 байт).";
+  const std::string noPage =
+      "Файл прошивки слишком короткий: длина 7 байт, в нём нет ни одной целой страницы (2048 байт).";
   const std::string cutShort = "Файл настроек повреждён: запись 2 выходит за пределы файла.";
   std::vector<Unusable> cases = {
       {{"load-firmware", pipe.string()}, pipe.string() + notAFile},
@@ -262,7 +290,8 @@ TEST(UnusableFiles, AreRefusedAtOnceWithTheirReasonBeforeThePortOpens) {
   };
   if (haveZero) {
     cases.push_back({{"load-firmware", zero.string()}, zero.string() + notAFile, Info::Refuses});
-    cases.push_back({{"write-settings", bench.path("zero.pset").string()}, bench.path("zero.pset").string() + notAFile});
+    cases.push_back(
+        {{"write-settings", bench.path("zero.pset").string()}, bench.path("zero.pset").string() + notAFile});
   }
   for (const auto& c : cases) {
     const CliRun run = bench.cli(c.arguments, 5s);
@@ -292,8 +321,9 @@ TEST(UnusableFiles, ImageWithAPartialPageIsLoadedWithAWarningFirst) {
   Bytes image = Firmware(1);
   image.insert(image.end() - 7, 100, 0xEE);
   const fs::path file = bench.writeFile("partial.rom", image);
-  const std::string warning = "Внимание: размер файла " + file.string() +
-                              " (2155 байт) не кратен 2048: последние 107 байт после 1 целых страниц в МК загружены не будут.";
+  const std::string warning =
+      "Внимание: размер файла " + file.string() +
+      " (2155 байт) не кратен 2048: последние 107 байт после 1 целых страниц в МК загружены не будут.";
   const CliRun info = bench.cli({"info", file.string()});
   EXPECT_EQ(info.status, 0);
   EXPECT_TRUE(info.saysOnOutput(warning)) << info.output;

@@ -83,8 +83,7 @@ TEST_F(ConfigFiles, HugeFileIsReadAndWrittenInReasonableTime) {
 }
 
 TEST_F(ConfigFiles, OnlyTheFirstOfDuplicateSectionsAndKeysIsReadAndWritten) {
-  WriteFileText(file,
-                "[MainWindow]\r\nLeft=5\r\nLeft=6\r\n[RS232]\r\nPort=3\r\n[mainwindow]\r\nLeft=7\r\nTop=9\r\n");
+  WriteFileText(file, "[MainWindow]\r\nLeft=5\r\nLeft=6\r\n[RS232]\r\nPort=3\r\n[mainwindow]\r\nLeft=7\r\nTop=9\r\n");
   auto ini = config();
   FormPlacement placement{WindowState::Normal, 100, 100, 300, 200, false};
   ini.LoadFormPlacement("MainWindow", placement);

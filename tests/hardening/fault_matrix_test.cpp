@@ -41,8 +41,16 @@ const char* const kFirmwareLoaded =
 const char* const kSettingsWritten = "Настройки записаны в МК";
 
 // Command codes, as the simulator's fault selectors name them.
-enum Code { Identify = 1, WriteBuffer = 4, ReadBlock = 5, Finish = 6, StoreBuffer = 7, PageData = 10,
-            OpenRange = 12, ProgramPage = 20 };
+enum Code {
+  Identify = 1,
+  WriteBuffer = 4,
+  ReadBlock = 5,
+  Finish = 6,
+  StoreBuffer = 7,
+  PageData = 10,
+  OpenRange = 12,
+  ProgramPage = 20
+};
 
 using Options = std::vector<std::string>;
 
@@ -90,7 +98,8 @@ void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 std::vector<FaultCase> Cases() {
   const Job R = Job::ReadSettings, F = Job::LoadFirmware, W = Job::WriteSettings;
   return {
-      {"IdentifyFaultsAreWaitedOut", R, Fault("silent", Identify, 1) + Fault("busy", Identify, 4, 1), 0, kSettingsSaved},
+      {"IdentifyFaultsAreWaitedOut", R, Fault("silent", Identify, 1) + Fault("busy", Identify, 4, 1), 0,
+       kSettingsSaved},
       {"FirstBlockSilent", R, Fault("silent", ReadBlock, 1), 1, kNoConnection},
       {"FirstBlockShortLength", R, Fault("length", ReadBlock, 1), 1, kNoConnection},
       {"MiddleBlockChecksum", R, Fault("checksum", ReadBlock, 64), 1, kBadChecksum},
@@ -148,9 +157,12 @@ class JobBench : public ::testing::Test {
  protected:
   Options jobArguments(Job job) {
     switch (job) {
-      case Job::ReadSettings: return {"read-settings", "--dir", bench.outFolder().string()};
-      case Job::LoadFirmware: return {"load-firmware", rom.string()};
-      case Job::WriteSettings: return {"write-settings", bench.writeFile("saved.pset", SettingsFileForDevice()).string()};
+      case Job::ReadSettings:
+        return {"read-settings", "--dir", bench.outFolder().string()};
+      case Job::LoadFirmware:
+        return {"load-firmware", rom.string()};
+      case Job::WriteSettings:
+        return {"write-settings", bench.writeFile("saved.pset", SettingsFileForDevice()).string()};
     }
     return {};
   }
@@ -211,9 +223,12 @@ TEST_P(FaultMatrix, JobEndsAsTheFaultDemandsAndTheDeviceHoldsOnlyWhatWasFinished
   const Bytes settings = bench.deviceSettings();
   ASSERT_EQ(settings.size(), 4096u);
   switch (c.job) {
-    case Job::ReadSettings: return checkReadSettings(c, settings);
-    case Job::LoadFirmware: return checkFirmware(c, settings);
-    case Job::WriteSettings: return checkRanges(c, settings);
+    case Job::ReadSettings:
+      return checkReadSettings(c, settings);
+    case Job::LoadFirmware:
+      return checkFirmware(c, settings);
+    case Job::WriteSettings:
+      return checkRanges(c, settings);
   }
 }
 
@@ -271,15 +286,13 @@ TEST_P(DeviceVanishes, JobFailsInBoundedTimeAndANewDeviceAnswersAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Vanish, DeviceVanishes,
-    ::testing::Values(
-        VanishCase{"FirmwareDeviceKilled", Job::LoadFirmware, Fault("silent", PageData, 300, 1),
-                   "Загрузка прошивки... 25%", SIGKILL},
-        VanishCase{"FirmwareDeviceStopped", Job::LoadFirmware, Fault("silent", PageData, 300, 1),
-                   "Загрузка прошивки... 25%", SIGTERM},
-        VanishCase{"ReadSettingsDeviceKilled", Job::ReadSettings, Fault("silent", ReadBlock, 60, 1),
-                   "Чтение настроек... 40%", SIGKILL}),
+    ::testing::Values(VanishCase{"FirmwareDeviceKilled", Job::LoadFirmware, Fault("silent", PageData, 300, 1),
+                                 "Загрузка прошивки... 25%", SIGKILL},
+                      VanishCase{"FirmwareDeviceStopped", Job::LoadFirmware, Fault("silent", PageData, 300, 1),
+                                 "Загрузка прошивки... 25%", SIGTERM},
+                      VanishCase{"ReadSettingsDeviceKilled", Job::ReadSettings, Fault("silent", ReadBlock, 60, 1),
+                                 "Чтение настроек... 40%", SIGKILL}),
     [](const auto& info) { return std::string(info.param.name); });
-
 
 // A stop signal during a firmware load: the first stops it between pages,
 // with the pages programmed named and step 2 asked for again; the status is
@@ -298,7 +311,8 @@ constexpr int kStopImagePages = 8;
 
 std::string UnfinishedLine(int programmed) {
   return "Прошивка загружена не полностью: запрограммировано страниц " + std::to_string(programmed) + " из " +
-         std::to_string(kStopImagePages) + ". Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, "
+         std::to_string(kStopImagePages) +
+         ". Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, "
          "МК использовать нельзя.";
 }
 
@@ -318,8 +332,7 @@ TEST_P(StopSignal, FirstStopsBetweenPagesAndSaysHowFarItGot) {
   const auto pages = bench.devicePages();
   EXPECT_GE(pages.size(), 1u);
   EXPECT_LE(pages.size(), 2u) << "the page under way is finished, no further one begun";
-  EXPECT_NE(job->errors().find(UnfinishedLine(static_cast<int>(pages.size()))), std::string::npos)
-      << job->errors();
+  EXPECT_NE(job->errors().find(UnfinishedLine(static_cast<int>(pages.size()))), std::string::npos) << job->errors();
   const Bytes settings = bench.deviceSettings();
   ASSERT_EQ(settings.size(), 4096u);
   EXPECT_NE(Bytes(settings.begin() + 16, settings.begin() + 20), (Bytes{0x00, 0x55, 0xFF, 0xAA}))
@@ -347,15 +360,18 @@ TEST_F(JobBench, SecondStopSignalStopsAtOnceAndStillSaysHowFarItGot) {
   const auto status = job->wait(2s);
   ASSERT_TRUE(status) << job->errors();
   EXPECT_EQ(*status, 143) << "the first signal names the stop";
-  EXPECT_NE(job->errors().find("Прошивка загружена не полностью: запрограммировано страниц 1 из 8."),
-            std::string::npos)
+  EXPECT_NE(job->errors().find("Прошивка загружена не полностью: запрограммировано страниц 1 из 8."), std::string::npos)
       << job->errors();
 }
 
 // Standard output that nobody reads: progress that cannot be written is no
 // reason to stop, a closing message that cannot be written is no success.
 TEST_F(JobBench, UnwritableOutputNeitherKillsTheJobNorPassesForSuccess) {
-  struct Case { const char* name; std::string script; const char* says; };
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* says;
+  };
   const std::string load = "\"$CLI\" load-firmware " + rom.string() + " --wait 10";
   std::vector<Case> cases = {
       {"pipe closed by its reader", load + " 2>&1 | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}", nullptr},
@@ -364,7 +380,8 @@ TEST_F(JobBench, UnwritableOutputNeitherKillsTheJobNorPassesForSuccess) {
   // A device that is always full, of the test's own, where one can be made.
   const std::filesystem::path full = bench.path("full");
   if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
-    cases.push_back({"full device", load + " >" + full.string(), "vortaboot-cli: не удалось записать в стандартный вывод"});
+    cases.push_back(
+        {"full device", load + " >" + full.string(), "vortaboot-cli: не удалось записать в стандартный вывод"});
   }
   for (const auto& c : cases) {
     std::filesystem::remove(bench.path("settings.bin"));
@@ -430,8 +447,8 @@ TEST_F(JobBench, LineWithoutEchoIsNamedAndWorksWithItsOwnLineKind) {
   const auto first = stuck.errors.find("!! " + hint);
   EXPECT_EQ(stuck.errors.find("!! " + hint, first + 1), std::string::npos) << "once in the trace";
 
-  const CliRun read = bench.cli({"read-settings", "--dir", bench.outFolder().string(), "--wait", "10",
-                                 "--line", "rs485-no-echo"});
+  const CliRun read =
+      bench.cli({"read-settings", "--dir", bench.outFolder().string(), "--wait", "10", "--line", "rs485-no-echo"});
   EXPECT_EQ(read.status, 0) << read.errors;
   EXPECT_EQ(read.errors.find(hint), std::string::npos) << read.errors;
 }

@@ -110,7 +110,8 @@ bool SimBench::deviceAnswers() const {
 
 fs::path SimBench::makeRom(int pages, const std::string& version) const {
   const fs::path rom = path("image.rom");
-  const auto made = RunToEnd(kSim, {"--make-rom", rom.string(), "--pages", std::to_string(pages), "--device-version", version});
+  const auto made =
+      RunToEnd(kSim, {"--make-rom", rom.string(), "--pages", std::to_string(pages), "--device-version", version});
   EXPECT_EQ(made.status, 0) << made.errors;
   return rom;
 }

@@ -94,7 +94,10 @@ TEST_F(Waiting, WithoutAPortTheDeadlineStillPasses) {
 // A device gone (unplugged before or during the wait) ends the wait where
 // it is found gone: nothing more can come, and the deadline is not waited for.
 TEST_F(Waiting, DeviceGoneEndsTheWaitAtOnce) {
-  struct Case { const char* name; std::uint32_t goneAfter; };
+  struct Case {
+    const char* name;
+    std::uint32_t goneAfter;
+  };
   for (auto [name, goneAfter] : {Case{"before the wait", 0}, Case{"during the wait", 40}}) {
     LinkRig fresh;
     auto freshPort = fresh.ports.open(1).port;

@@ -84,8 +84,8 @@ TEST(SerialPortBase, ReopeningAnOpenPortDiscardsWaitingBytes) {
   rig.line.deliverIn({1, 2, 3}, 0);
   rs.SetPortOpen(true);
   EXPECT_EQ(rig.line.pending(), 0u);
-  EXPECT_EQ(rig.line.events, (std::vector<std::string>{"open", "dtr+", "purge-rx", "close", "open",
-                                                       "dtr+", "purge-rx"}));
+  EXPECT_EQ(rig.line.events,
+            (std::vector<std::string>{"open", "dtr+", "purge-rx", "close", "open", "dtr+", "purge-rx"}));
   rs.SetPortOpen(false);
   EXPECT_FALSE(rs.PortHandle);
   EXPECT_EQ(rig.line.events.back(), "close");
@@ -94,7 +94,10 @@ TEST(SerialPortBase, ReopeningAnOpenPortDiscardsWaitingBytes) {
 // A port that cannot be opened stays closed; the link shows nothing itself
 // but keeps the reason, in words the user can act on, for the job to report.
 TEST(SerialPortBase, PortThatCannotBeOpenedStaysClosedWithItsReasonKept) {
-  struct Case { platform::OpenFailure failure; const char* says; };
+  struct Case {
+    platform::OpenFailure failure;
+    const char* says;
+  };
   const Case cases[] = {
       {platform::OpenFailure::Busy, "занят другой программой"},
       {platform::OpenFailure::PermissionDenied, "группу dialout"},
@@ -151,8 +154,7 @@ TEST_P(SelectPortTest, ListsAvailablePortsAndReopensTheResultingPort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SelectPortTest,
-                         ::testing::Values(SelectCase{"OkOnCom12", 2, 12},
-                                           SelectCase{"Cancel", std::nullopt, 3},
+                         ::testing::Values(SelectCase{"OkOnCom12", 2, 12}, SelectCase{"Cancel", std::nullopt, 3},
                                            SelectCase{"OkWithNothingSelected", -1, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 

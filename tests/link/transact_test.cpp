@@ -49,10 +49,14 @@ TEST(Transact, IdentifySendsTheSixBytesAndReadsTheReply) {
 TEST(Transact, LengthAllowanceRoundsHalfToEven) {
   LinkRig rig;
   auto rs = rig.openLink();
-  struct Case { std::uint32_t baud; int txLength; std::uint32_t allowance; };
+  struct Case {
+    std::uint32_t baud;
+    int txLength;
+    std::uint32_t allowance;
+  };
   for (auto [baud, txLength, allowance] :
-       {Case{19200, 5, 2}, Case{19200, 7, 4}, Case{19200, 38, 19}, Case{19200, 255, 128},
-        Case{9600, 5, 5}, Case{115200, 5, 0}, Case{115200, 18, 2}}) {
+       {Case{19200, 5, 2}, Case{19200, 7, 4}, Case{19200, 38, 19}, Case{19200, 255, 128}, Case{9600, 5, 5},
+        Case{115200, 5, 0}, Case{115200, 18, 2}}) {
     rs->BaudRate = baud;
     rs->TxLength = txLength;
     EXPECT_EQ(rs->LengthAllowance(), allowance) << baud << " baud, TxLength " << txLength;
@@ -128,7 +132,13 @@ TEST_F(Receiving, SurvivesTheWrapOfTheMillisecondCounter) {
 // A byte that arrives at its deadline counts; one a millisecond later does
 // not. The first byte's deadline grows with the frame last built.
 TEST(ReceiveDeadlines, HoldToTheMillisecond) {
-  struct Case { const char* name; int payload; std::uint32_t firstAt; std::uint32_t gap; bool ok; };
+  struct Case {
+    const char* name;
+    int payload;
+    std::uint32_t firstAt;
+    std::uint32_t gap;
+    bool ok;
+  };
   const Case cases[] = {
       {"first byte at ReplyTimeout + A (Identify: 100 + 2)", 0, 102, 0, true},
       {"first byte a millisecond late", 0, 103, 0, false},
@@ -220,7 +230,10 @@ TEST(ReceiveDeadlines, RestOfALongFrameIsTakenInAFewReads) {
 // has nothing else to serve, in turns no longer than the window's pace
 // while a window must stay alive. Either way the frame arrives whole.
 TEST(ReceiveDeadlines, GatherSleepsKeepTheWindowsPaceOnlyWhereThereIsAWindow) {
-  struct Case { bool window; bool longestWithinPace; };
+  struct Case {
+    bool window;
+    bool longestWithinPace;
+  };
   for (const Case c : {Case{true, true}, Case{false, false}}) {
     LinkRig rig;
     rig.ui.windowShown = c.window;
@@ -243,11 +256,16 @@ TEST(ReceiveDeadlines, GatherSleepsKeepTheWindowsPaceOnlyWhereThereIsAWindow) {
 TEST(Transact, RepliesAreCheckedInOrder) {
   Bytes busyWithBadChecksum = reply({}, 255);
   busyWithBadChecksum.back() ^= 1;
-  struct Case { const char* name; Bytes reply; const char* message; };
+  struct Case {
+    const char* name;
+    Bytes reply;
+    const char* message;
+  };
   const Case cases[] = {
       {"bad checksum", {0x06, 0xF4, 0x01, 0x00, 0x00, 0x00}, "RS232. Ошибка обмена.(0)"},
       {"header all zero", {0x06, 0x00, 0x00, 0x00, 0x00, 0xFA}, "RS232. Ошибка обмена.(4)"},
-      {"busy", {0x06, 0xF4, 0x01, 0x00, 0xFF, 0x06},
+      {"busy",
+       {0x06, 0xF4, 0x01, 0x00, 0xFF, 0x06},
        "Устройство занято. Возможно, оно находится в режиме местного управления."},
       {"busy with bad checksum", busyWithBadChecksum, "RS232. Ошибка обмена.(0)"},
       {"length byte 5", {0x05, 0xF4, 0x01, 0x00, 0x00, 0x06}, kNoConnection},
@@ -298,7 +316,9 @@ TEST(Transact, Rs485RaisesRtsAndPriorityAroundSendingAndTheEcho) {
 // What the trace is told, in order.
 class RecordingObserver : public FrameObserver {
  public:
-  void frameSent(std::span<const std::uint8_t> frame) override { events.push_back("sent " + std::to_string(frame.size())); }
+  void frameSent(std::span<const std::uint8_t> frame) override {
+    events.push_back("sent " + std::to_string(frame.size()));
+  }
   void frameReceived(std::span<const std::uint8_t> frame) override {
     events.push_back("received " + std::to_string(frame.size()));
   }
@@ -361,7 +381,11 @@ TEST(Transact, Rs485WithoutEchoTakesTheReplyForTheEcho) {
 }
 
 TEST(Transact, PortTypesDifferInPauseAndEcho) {
-  struct Case { std::uint8_t asked; std::uint8_t type; bool pause; };
+  struct Case {
+    std::uint8_t asked;
+    std::uint8_t type;
+    bool pause;
+  };
   for (auto [asked, type, pause] : {Case{0, 0, false}, Case{1, 1, true}, Case{3, 0, false}}) {
     LinkRig rig;
     rig.line.scriptReplies({reply({})});
@@ -405,9 +429,9 @@ TEST(LineLost, DeviceGoneFailsTheCommandAtOnceWithoutRetry) {
     bool goneBefore;                              // the write itself fails
     std::size_t writes;
   };
-  for (const auto& c : {Case{"during the reply", 0, 7, false, 1}, Case{"during the echo", 2, 0, false, 1},
-                        Case{"before the write", 2, std::nullopt, true, 1},
-                        Case{"silent device", 2, std::nullopt, false, 3}}) {
+  for (const auto& c :
+       {Case{"during the reply", 0, 7, false, 1}, Case{"during the echo", 2, 0, false, 1},
+        Case{"before the write", 2, std::nullopt, true, 1}, Case{"silent device", 2, std::nullopt, false, 3}}) {
     LinkRig rig;
     auto rs = rig.openLink(c.portType);
     rig.line.gone = c.goneBefore;

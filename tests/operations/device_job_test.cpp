@@ -62,7 +62,10 @@ TEST_F(WaitingJob, BetweenFailedPollsThePortIsReopenedAndThreeHundredMillisecond
 TEST(JobFrame, PowerCycledDeviceIsFoundAfterSilentPolls) {
   JobRig rig(silentFor(7));
   testing::TempFolder folder;
-  EXPECT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(), [] { return LocalDateTime{2024, 1, 1, 0, 0}; }}),
+  EXPECT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(),
+                                                   [] {
+                                                     return LocalDateTime{2024, 1, 1, 0, 0};
+                                                   }}),
             JobOutcome::Completed);
   const auto codes = rig.codes();
   EXPECT_EQ(std::count(codes.begin(), codes.end(), link::Identify), 8);
@@ -95,8 +98,7 @@ TEST(JobFrame, PortThatCannotBeOpenedEndsTheJobWithTheReasonBeforeAnyPoll) {
   rig.rs->ScanPorts();
   rig.rs->PortNumber = 2;
   testing::TempFolder folder;
-  EXPECT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(), [] { return LocalDateTime{}; }}),
-            JobOutcome::Failed);
+  EXPECT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(), [] { return LocalDateTime{}; }}), JobOutcome::Failed);
   ASSERT_EQ(rig.host.errors.size(), 1u);
   EXPECT_NE(rig.host.errors[0].find("dialout"), std::string::npos) << rig.host.errors[0];
   EXPECT_TRUE(rig.link.ui.errors.empty());
@@ -112,8 +114,7 @@ TEST(JobFrame, PortUnpluggedDuringTheWaitEndsTheJobOnce) {
     if (++pumps == 3) rig.link.ports.present.erase(1);
   };
   testing::TempFolder folder;
-  EXPECT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(), [] { return LocalDateTime{}; }}),
-            JobOutcome::Failed);
+  EXPECT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(), [] { return LocalDateTime{}; }}), JobOutcome::Failed);
   ASSERT_EQ(rig.host.errors.size(), 1u);
   EXPECT_NE(rig.host.errors[0].find("COM1"), std::string::npos) << rig.host.errors[0];
   EXPECT_NE(rig.host.errors[0].find("отключён"), std::string::npos) << rig.host.errors[0];

@@ -19,12 +19,16 @@ TEST(EscapedText, OnlyBytesOutsideUtf8AreEscapedAndForATerminalControlsToo) {
            Case{"tab\tdel\x7f", true, "tab\tdel\x7f", "tab\\x09del\\x7F"},
            Case{"us\x1f sp~", true, "us\x1f sp~", "us\\x1F sp~"},
            Case{"c1 last\xc2\x9f", true, "c1 last\xc2\x9f", "c1 last\\xC2\\x9F"},
-           Case{"csi\xc2\x9b" "2J nbsp\xc2\xa0", true, "csi\xc2\x9b" "2J nbsp\xc2\xa0", "csi\\xC2\\x9B2J nbsp\xc2\xa0"},
+           Case{"csi\xc2\x9b"
+                "2J nbsp\xc2\xa0",
+                true,
+                "csi\xc2\x9b"
+                "2J nbsp\xc2\xa0",
+                "csi\\xC2\\x9B2J nbsp\xc2\xa0"},
            Case{"cp1251 \xef\xf0\xee", false, "cp1251 \\xEF\\xF0\\xEE", "cp1251 \\xEF\\xF0\\xEE"},
            Case{"overlong \xc0\xaf", false, "overlong \\xC0\\xAF", "overlong \\xC0\\xAF"},
            Case{"overlong \xe0\x9f\xbf", false, "overlong \\xE0\\x9F\\xBF", "overlong \\xE0\\x9F\\xBF"},
-           Case{"overlong \xf0\x8f\xbf\xbf", false, "overlong \\xF0\\x8F\\xBF\\xBF",
-                "overlong \\xF0\\x8F\\xBF\\xBF"},
+           Case{"overlong \xf0\x8f\xbf\xbf", false, "overlong \\xF0\\x8F\\xBF\\xBF", "overlong \\xF0\\x8F\\xBF\\xBF"},
            Case{"first of three \xe0\xa0\x80", true, "first of three \xe0\xa0\x80", "first of three \xe0\xa0\x80"},
            Case{"surrogate \xed\xa0\x80", false, "surrogate \\xED\\xA0\\x80", "surrogate \\xED\\xA0\\x80"},
            Case{"past U+10FFFF \xf4\x90\x80\x80", false, "past U+10FFFF \\xF4\\x90\\x80\\x80",
@@ -50,18 +54,25 @@ TEST(EscapedText, ForATableOnlyWhatIsNotPrintableUtf8IsEscaped) {
   } cases[] = {
       {"plain /path/fw.rom", "plain /path/fw.rom"},
       {"Прошивка 2 стр.rom", "Прошивка 2 стр.rom"},
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},          // four bytes, U+1F600
-      {"\xC2\xA0", "\xC2\xA0"},                          // the first past the C1 controls
-      {"fw\xFF.rom", "fw\\xFF.rom"},                     // Latin-1 ÿ, not UTF-8
-      {"\xD0", "\\xD0"},                                 // cut short at the end
-      {"\xD0" "A", "\\xD0" "A"},                         // cut short before a letter
-      {"\xC0\xAF", "\\xC0\\xAF"},                        // overlong '/'
-      {"\xE0\x80\xAF", "\\xE0\\x80\\xAF"},               // overlong '/'
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},               // a surrogate
-      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},      // past U+10FFFF
-      {"\x1B[2Jname\r", "\\x1B[2Jname\\x0D"},            // a terminal's controls
-      {"a\x7F" "b", "a\\x7Fb"},
-      {"\xC2\x9B" "31m", "\\xC2\\x9B31m"},               // a C1 control
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // four bytes, U+1F600
+      {"\xC2\xA0", "\xC2\xA0"},                  // the first past the C1 controls
+      {"fw\xFF.rom", "fw\\xFF.rom"},             // Latin-1 ÿ, not UTF-8
+      {"\xD0", "\\xD0"},                         // cut short at the end
+      {"\xD0"
+       "A",
+       "\\xD0"
+       "A"},                                         // cut short before a letter
+      {"\xC0\xAF", "\\xC0\\xAF"},                    // overlong '/'
+      {"\xE0\x80\xAF", "\\xE0\\x80\\xAF"},           // overlong '/'
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},           // a surrogate
+      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"\x1B[2Jname\r", "\\x1B[2Jname\\x0D"},        // a terminal's controls
+      {"a\x7F"
+       "b",
+       "a\\x7Fb"},
+      {"\xC2\x9B"
+       "31m",
+       "\\xC2\\x9B31m"},  // a C1 control
   };
   for (const auto& test : cases) EXPECT_EQ(PrintableText(test.text), test.shown) << test.shown;
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-
 namespace vortaboot::operations {
 namespace {
 
@@ -12,8 +11,7 @@ constexpr std::size_t kPage = FirmwareImage::kPageSize;
 
 // An image of `size` bytes whose byte i is i * 7 mod 251, so every page
 // differs, with the trailer written over its last 7 bytes.
-std::vector<std::uint8_t> MakeImage(std::size_t size, std::uint8_t type, std::uint16_t version,
-                                    std::uint32_t base) {
+std::vector<std::uint8_t> MakeImage(std::size_t size, std::uint8_t type, std::uint16_t version, std::uint32_t base) {
   std::vector<std::uint8_t> bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 % 251);
   const std::uint8_t trailer[] = {type,
@@ -51,8 +49,7 @@ TEST(FirmwareImageTest, TrailerAndPagesWhateverTheSize) {
     for (std::size_t k = 0; k < c.pages; ++k) {
       EXPECT_EQ(image.PageAddress(k), 0x08004000u + kPage * k);
       const auto page = image.PageBytes(k);
-      EXPECT_TRUE(std::equal(page.begin(), page.end(), bytes.begin() + kPage * k,
-                             bytes.begin() + kPage * (k + 1)));
+      EXPECT_TRUE(std::equal(page.begin(), page.end(), bytes.begin() + kPage * k, bytes.begin() + kPage * (k + 1)));
     }
     EXPECT_THROW(image.PageBytes(c.pages), std::out_of_range);
   }

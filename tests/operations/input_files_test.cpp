@@ -85,8 +85,9 @@ TEST_F(InputFiles, AnythingButARegularFileIsRefusedWithItsReason) {
   for (const auto& c : cases) {
     EXPECT_EQ(FirmwareRefusal(c.file), "Не удалось прочитать файл прошивки " + c.file.string() + ": " + c.why + ".");
   }
-  EXPECT_EQ(SettingsRefusal(fifo.parent_path() / "missing.pset"),
-            "Не удалось прочитать файл настроек " + (folder / "missing.pset").string() + ": файл или папка не найдены.");
+  EXPECT_EQ(
+      SettingsRefusal(fifo.parent_path() / "missing.pset"),
+      "Не удалось прочитать файл настроек " + (folder / "missing.pset").string() + ": файл или папка не найдены.");
 }
 
 TEST_F(InputFiles, UnreadableFileSaysPermissionDenied) {

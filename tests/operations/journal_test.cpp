@@ -34,9 +34,7 @@ JobRecord sample(int n) {
                    .exitStatus = 0};
 }
 
-void expectSame(const JobRecord& got, const JobRecord& want) {
-  EXPECT_EQ(ToJson(got), ToJson(want));
-}
+void expectSame(const JobRecord& got, const JobRecord& want) { EXPECT_EQ(ToJson(got), ToJson(want)); }
 
 TEST(Journal, RecordsSurviveTheirLineAndTheLastOnesAreKept) {
   testing::TempFolder folder;

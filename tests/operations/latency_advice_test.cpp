@@ -26,8 +26,9 @@ TEST(LatencyAdvice, OnlyATimerAboveTwoMillisecondsIsWorthTelling) {
 TEST(LatencyAdvice, SaysWhereToSetItAndWhatTheTimerCosts) {
   const auto advice = LatencyAdvice(4, ftdi(16));
   ASSERT_TRUE(advice);
-  for (const char* part : {"COM4: ", "(Latency Timer) 16 мс", "примерно в 1,5 раза медленнее",
-                           "Диспетчер устройств → COM4 → Port Settings → Advanced (Дополнительно) → Latency Timer = 1."}) {
+  for (const char* part :
+       {"COM4: ", "(Latency Timer) 16 мс", "примерно в 1,5 раза медленнее",
+        "Диспетчер устройств → COM4 → Port Settings → Advanced (Дополнительно) → Latency Timer = 1."}) {
     EXPECT_NE(advice->find(part), std::string::npos) << part << "\n" << *advice;
   }
 }

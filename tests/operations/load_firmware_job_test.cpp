@@ -22,8 +22,8 @@ constexpr std::uint16_t kVersion = 0x0104;
 
 // `pages` pages whose bytes tell page and offset apart, then `tail` bytes
 // ending in the trailer.
-Bytes makeImage(std::size_t pages, std::uint32_t base = 0x2000, std::size_t tail = 7,
-                std::uint8_t type = kType, std::uint16_t version = kVersion) {
+Bytes makeImage(std::size_t pages, std::uint32_t base = 0x2000, std::size_t tail = 7, std::uint8_t type = kType,
+                std::uint16_t version = kVersion) {
   Bytes image(pages * 2048 + tail);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i / 2048 * 31 + i * 7);
   const std::size_t t = image.size() - 7;
@@ -63,12 +63,13 @@ TEST_F(FirmwareJob, ProgramsEveryPageThenMarksBlockZero) {
   };
   EXPECT_EQ(run(image), JobOutcome::Completed);
 
-  EXPECT_EQ(rig.host.informations, std::vector<std::string>{
-      "Загрузка окончена. Производится сброс настроек. Через 10 секуд отключите МК от компьютера."});
+  EXPECT_EQ(rig.host.informations,
+            std::vector<std::string>{
+                "Загрузка окончена. Производится сброс настроек. Через 10 секуд отключите МК от компьютера."});
   EXPECT_TRUE(rig.host.errors.empty());
   EXPECT_EQ(rig.host.gauges(), (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88, 100}));
-  EXPECT_EQ(rig.host.labels(), (std::vector<std::string>{"Переподключите питание МК", "",
-                                                         "Определение версии МК...", "Загрузка прошивки..."}));
+  EXPECT_EQ(rig.host.labels(), (std::vector<std::string>{"Переподключите питание МК", "", "Определение версии МК...",
+                                                         "Загрузка прошивки..."}));
   for (std::size_t page = 0; page < 8; ++page) {
     const auto& programmed = rig.boot().program.at(0x2000 + 2048 * static_cast<std::uint32_t>(page));
     EXPECT_TRUE(std::equal(programmed.begin(), programmed.end(), image.begin() + 2048 * page)) << page;
@@ -95,8 +96,8 @@ TEST_F(FirmwareJob, CommandsCarryTheirArgumentsAndTimeouts) {
     if (request.code == link::ProgramPage) addresses.push_back(sim::longAt(request.payload, 0));
   }
   EXPECT_EQ(addresses, (std::vector<std::uint32_t>{0x2000, 0x2800, 0x3000}));
-  const auto firstPiece = std::find_if(requests.begin(), requests.end(),
-                                       [](const auto& r) { return r.code == link::PageData; });
+  const auto firstPiece =
+      std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.code == link::PageData; });
   ASSERT_NE(firstPiece, requests.end());
   EXPECT_EQ(firstPiece->payload.size(), 33u);
   EXPECT_EQ(firstPiece->payload[0], 0);
@@ -130,7 +131,12 @@ TEST_F(FirmwareJob, ImageWithoutAWholePageIsRefusedBeforeThePortOpens) {
 }
 
 TEST_F(FirmwareJob, ImageForAnotherDeviceIsRefusedBeforeAnyPage) {
-  struct Case { std::uint8_t type; std::uint16_t imageVersion; std::uint16_t deviceVersion; const char* message; };
+  struct Case {
+    std::uint8_t type;
+    std::uint16_t imageVersion;
+    std::uint16_t deviceVersion;
+    const char* message;
+  };
   const Case cases[] = {
       {kType + 1, kVersion, kVersion, "Тип МК не совпадает с версией ПО."},
       {kType, kVersion + 1, kVersion, "Тип МК не совпадает с версией ПО."},
@@ -156,7 +162,8 @@ TEST_F(FirmwareJob, ImageForAnotherDeviceIsRefusedBeforeAnyPage) {
 // What the user is told when a load stops before its end.
 std::string Unfinished(int programmed, int pages) {
   return "Прошивка загружена не полностью: запрограммировано страниц " + std::to_string(programmed) + " из " +
-         std::to_string(pages) + ". Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, "
+         std::to_string(pages) +
+         ". Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, "
          "МК использовать нельзя.";
 }
 
@@ -189,16 +196,16 @@ TEST_P(ProgramPageStatus, FlagsCountBeforeTheResultCode) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, ProgramPageStatus,
-    ::testing::Values(StatusCase{"LowPowerWinsOverEverything", 0x03, 3, "Низкое питание устройства(1)."},
-                      StatusCase{"EraseFailure", 0x02, 1, "Ошибка стирания памяти программ."},
-                      StatusCase{"Address1", 0x00, 1, "Ошибка адресации (1)."},
-                      StatusCase{"Address2", 0x00, 2, "Ошибка адресации (2)."},
-                      StatusCase{"Write1", 0x00, 3, "Сбой при записи."},
-                      StatusCase{"Write2", 0xF0, 4, "Сбой при записи(2)."},
-                      StatusCase{"OtherFlagsAndCodesSucceed", 0xFC, 5, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, ProgramPageStatus,
+                         ::testing::Values(StatusCase{"LowPowerWinsOverEverything", 0x03, 3,
+                                                      "Низкое питание устройства(1)."},
+                                           StatusCase{"EraseFailure", 0x02, 1, "Ошибка стирания памяти программ."},
+                                           StatusCase{"Address1", 0x00, 1, "Ошибка адресации (1)."},
+                                           StatusCase{"Address2", 0x00, 2, "Ошибка адресации (2)."},
+                                           StatusCase{"Write1", 0x00, 3, "Сбой при записи."},
+                                           StatusCase{"Write2", 0xF0, 4, "Сбой при записи(2)."},
+                                           StatusCase{"OtherFlagsAndCodesSucceed", 0xFC, 5, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FirmwareJobRetry, TwoFailedProgramAttemptsThenSuccess) {
   sim::DeviceSetup setup;
@@ -329,7 +336,11 @@ TEST(FirmwareJobUnplugged, EndsAtOnceSayingHowFarItGot) {
   const std::string notClosed =
       "Все страницы прошивки запрограммированы (4 из 4), но завершающие команды загрузки не выполнены: сброс "
       "настроек мог не отметиться. Пока шаг 2 (загрузка прошивки) не выполнен заново до конца, МК использовать нельзя.";
-  struct Case { const char* name; std::size_t requests; std::string done; };
+  struct Case {
+    const char* name;
+    std::size_t requests;
+    std::string done;
+  };
   // Identify first, then 64 pieces and a ProgramPage for each page.
   for (const auto& c : {Case{"among page 3's pieces", 1 + 65 * 2 + 10, Unfinished(2, 4)},
                         Case{"at page 3's ProgramPage", 1 + 65 * 2 + 64, Unfinished(2, 4)},

@@ -78,7 +78,11 @@ TEST_F(TakenTemporaryName, WhatStandsThereSurvivesAndTheSaveTakesAnotherName) {
     std::function<bool()> make;  // false where the system cannot make it
     std::function<void()> check;
   } cases[] = {
-      {"a file", [&] { testing::WriteFileText(taken, "someone's bytes"); return true; },
+      {"a file",
+       [&] {
+         testing::WriteFileText(taken, "someone's bytes");
+         return true;
+       },
        [&] { EXPECT_EQ(testing::ReadFileText(taken), "someone's bytes"); }},
       {"a folder", [&] { return fs::create_directory(taken); }, [&] { EXPECT_TRUE(fs::is_directory(taken)); }},
       {"a link to a file",
@@ -130,7 +134,8 @@ TEST_F(TakenTemporaryName, EveryNameTakenFailsCleanly) {
     SaveNewSettingsFile(folder.path(), kMoment, Bytes(4066, 7), namesFrom(1000));
     ADD_FAILURE() << "saved over a taken name";
   } catch (const SettingsFileSaveError& error) {
-    EXPECT_EQ(std::string(error.what()), "Не удалось записать файл настроек " + (folder / "2025_03_05_07_00.pset").string() +
+    EXPECT_EQ(std::string(error.what()), "Не удалось записать файл настроек " +
+                                             (folder / "2025_03_05_07_00.pset").string() +
                                              ": файл с таким именем уже есть.");
   }
   EXPECT_EQ(testing::ReadFileText(taken), "someone's bytes");

@@ -46,16 +46,13 @@ TEST(RangeTableTest, FieldsAreReadLittleEndianAtTheirPositions) {
 }
 
 bool SameWrite(const RangeWrite& a, const RangeWrite& b) {
-  return a.entry == b.entry && a.deviceOffset == b.deviceOffset &&
-         a.deviceLength == b.deviceLength && a.dataPosition == b.dataPosition &&
-         a.byteCount == b.byteCount;
+  return a.entry == b.entry && a.deviceOffset == b.deviceOffset && a.deviceLength == b.deviceLength &&
+         a.dataPosition == b.dataPosition && a.byteCount == b.byteCount;
 }
 
 TEST(PlanRangeWritesTest, FileRangeGoesToTheDeviceRangeWithTheShorterLength) {
-  const auto file = Table(4064, 5, 1,
-                          {{100, 40}, {300, 100}, {500, 4}, {200, 20}, {600, 10}});
-  const auto device = Table(96, 7, 1,
-                            {{100, 60}, {300, 68}, {520, 4}, {232, 20}, {600, 10}, {700, 8}, {800, 8}});
+  const auto file = Table(4064, 5, 1, {{100, 40}, {300, 100}, {500, 4}, {200, 20}, {600, 10}});
+  const auto device = Table(96, 7, 1, {{100, 60}, {300, 68}, {520, 4}, {232, 20}, {600, 10}, {700, 8}, {800, 8}});
 
   const std::vector<RangeWrite> plan = PlanRangeWrites(file, device);
 
@@ -109,9 +106,11 @@ TEST(PlanRangeWritesTest, EveryEntryTheFileNamesIsJudged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& refuse : std::vector<std::function<void()>>{
-             [&] { RequireSoundFileTable(c.file); },
-             [&] { PlanRangeWrites(c.file, Table(96, 2, 1, {{100, 8}, {200, 8}})); }}) {
+    for (const auto& refuse :
+         std::vector<std::function<void()>>{[&] { RequireSoundFileTable(c.file); },
+                                            [&] {
+                                              PlanRangeWrites(c.file, Table(96, 2, 1, {{100, 8}, {200, 8}}));
+                                            }}) {
       try {
         refuse();
         ADD_FAILURE() << "accepted";
@@ -131,19 +130,19 @@ TEST(PlanRangeWritesTest, EveryFaultIsReportedBeforeAnythingIsWritten) {
     std::vector<std::uint8_t> device;
     std::string message;
   } cases[] = {
-      {"no table head", {2, 1, 0}, Table(96, 2, 1, {}),
+      {"no table head",
+       {2, 1, 0},
+       Table(96, 2, 1, {}),
        "Файл настроек повреждён: в нём нет заголовка таблицы диапазонов."},
       {"table cut short", Table(12, 3, 1, {{100, 8}, {200, 8}}), Table(96, 3, 1, {{100, 8}, {200, 8}, {300, 8}}),
        "Файл настроек повреждён: таблица диапазонов обрывается на записи 3."},
       {"more entries than the device table holds", Table(4064, 24, 1, {}), Table(96, 30, 1, {}),
        "Слишком много записей в таблице диапазонов: 24, а допустимо не больше 23."},
-      {"range before the settings data", Table(4064, 2, 1, {{100, 8}, {31, 8}}),
-       Table(96, 2, 1, {{100, 8}, {200, 8}}),
+      {"range before the settings data", Table(4064, 2, 1, {{100, 8}, {31, 8}}), Table(96, 2, 1, {{100, 8}, {200, 8}}),
        "Файл настроек повреждён: запись 2 начинается раньше области настроек."},
-      {"file range shorter than 4", Table(4064, 2, 1, {{100, 8}, {200, 3}}),
-       Table(96, 2, 1, {{100, 8}, {200, 8}}), "Файл настроек повреждён: запись 2 короче 4 байт."},
-      {"device range shorter than 4", Table(4064, 2, 1, {{100, 8}, {200, 8}}),
-       Table(96, 2, 1, {{100, 2}, {200, 8}}),
+      {"file range shorter than 4", Table(4064, 2, 1, {{100, 8}, {200, 3}}), Table(96, 2, 1, {{100, 8}, {200, 8}}),
+       "Файл настроек повреждён: запись 2 короче 4 байт."},
+      {"device range shorter than 4", Table(4064, 2, 1, {{100, 8}, {200, 8}}), Table(96, 2, 1, {{100, 2}, {200, 8}}),
        "Таблица диапазонов устройства повреждена: запись 1 короче 4 байт."},
       {"range past the end of the file", Table(80, 1, 1, {{92, 25}}), Table(96, 1, 1, {{92, 25}}),
        "Файл настроек повреждён: запись 1 выходит за пределы файла."},

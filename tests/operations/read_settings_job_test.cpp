@@ -26,7 +26,9 @@ const char* const kName = "2024_12_04_09_05.pset";
 
 struct ReadRun {
   explicit ReadRun(sim::DeviceSetup setup = {}) : rig(std::move(setup)) {}
-  JobOutcome run() { return RunReadSettingsJob(rig.environment(), {folder.path(), [] { return kMoment; }}); }
+  JobOutcome run() {
+    return RunReadSettingsJob(rig.environment(), {folder.path(), [] { return kMoment; }});
+  }
   std::filesystem::path file() const { return folder / kName; }
 
   testing::TempFolder folder;
@@ -191,7 +193,10 @@ TEST(ReadSettingsAtOnce, TwoJobsInOneFolderLeaveTwoFilesEachWithItsOwnDevice) {
 
 TEST_F(ReadSettings, FolderThatCannotTakeTheFileIsReportedBeforeThePortOpens) {
   testing::WriteFileText(folder / "plain", "");
-  struct Case { fs::path target; const char* why; };
+  struct Case {
+    fs::path target;
+    const char* why;
+  };
   const Case cases[] = {{folder / "missing", "файл или папка не найдены"}, {folder / "plain", "это не папка"}};
   for (const auto& c : cases) {
     JobRig fresh;
@@ -234,12 +239,11 @@ TEST_P(FailedRead, LeavesNoFileAndClosesEverything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedRead,
-    ::testing::Values(
-        ReadFailure{"NoReply", sim::ReplyFault::NoReply,
-                    "RS232. Нет связи. Проверьте правильность соединения PC и устройства."},
-        ReadFailure{"Busy", sim::ReplyFault::Busy,
-                    "Устройство занято. Возможно, оно находится в режиме местного управления."},
-        ReadFailure{"ShortPayload", sim::ReplyFault::ShortPayload, "RS232. Ошибка обмена.(5)"}),
+    ::testing::Values(ReadFailure{"NoReply", sim::ReplyFault::NoReply,
+                                  "RS232. Нет связи. Проверьте правильность соединения PC и устройства."},
+                      ReadFailure{"Busy", sim::ReplyFault::Busy,
+                                  "Устройство занято. Возможно, оно находится в режиме местного управления."},
+                      ReadFailure{"ShortPayload", sim::ReplyFault::ShortPayload, "RS232. Ошибка обмена.(5)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The folder disappears while the device is read.
@@ -251,8 +255,8 @@ TEST_F(ReadSettings, FailedSaveNamesTheReasonAndLeavesNothingBehind) {
     RunReadSettingsJob(rig.environment(), {target, [] { return kMoment; }});
     FAIL() << "the job saved a file into a missing folder";
   } catch (const SettingsFileSaveError& error) {
-    EXPECT_EQ(std::string(error.what()), "Не удалось записать файл настроек " + (target / kName).string() +
-                                             ": файл или папка не найдены.");
+    EXPECT_EQ(std::string(error.what()),
+              "Не удалось записать файл настроек " + (target / kName).string() + ": файл или папка не найдены.");
   }
   EXPECT_TRUE(FolderEntries(folder.path()).empty());
   EXPECT_FALSE(rig.portOpen());
@@ -262,9 +266,13 @@ TEST_F(ReadSettings, FailedSaveNamesTheReasonAndLeavesNothingBehind) {
 // A cable pulled mid-read ends the job at once, saving nothing: the box
 // says the adapter went, how many blocks were read, and what to do.
 TEST(ReadSettingsUnplugged, EndsAtOnceSavingNothing) {
-  struct Case { std::size_t requests; const char* done; };
+  struct Case {
+    std::size_t requests;
+    const char* done;
+  };
   // Identify first, then a ReadBlock for each block.
-  for (const auto& c : {Case{1, "Прочитано блоков настроек: 0 из 127"}, Case{1 + 50, "Прочитано блоков настроек: 50 из 127"}}) {
+  for (const auto& c :
+       {Case{1, "Прочитано блоков настроек: 0 из 127"}, Case{1 + 50, "Прочитано блоков настроек: 50 из 127"}}) {
     ReadRun read;
     read.rig.unplugAfter(c.requests);
     EXPECT_EQ(read.run(), JobOutcome::Failed) << c.requests;

@@ -38,8 +38,7 @@ TEST(SettingsFileTest, TakingAFileApartGivesBackWhatWasComposed) {
 }
 
 TEST(SettingsFileTest, FileWithoutAWholeVersionWordIsRefused) {
-  for (const std::vector<std::uint8_t>& file : {std::vector<std::uint8_t>{},
-                                                std::vector<std::uint8_t>{0x12}}) {
+  for (const std::vector<std::uint8_t>& file : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{0x12}}) {
     try {
       TakeSettingsFileApart(file);
       ADD_FAILURE() << file.size() << " bytes accepted";

@@ -92,7 +92,10 @@ struct WriteRun {
 struct WriteSettings : ::testing::Test, WriteRun {};
 
 TEST_F(WriteSettings, FileReadFromTheDeviceWritesBackUnchangedAndRestoresWhatChanged) {
-  ASSERT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(), [] { return LocalDateTime{2025, 3, 5, 7, 0}; }}),
+  ASSERT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(),
+                                                   [] {
+                                                     return LocalDateTime{2025, 3, 5, 7, 0};
+                                                   }}),
             JobOutcome::Completed);
   const auto original = rig.boot().settings.bytes;
   for (const auto& range : sim::defaultRanges()) {
@@ -123,7 +126,10 @@ TEST(WriteSettingsVerified, ReadsBackTheBlocksOfTheWrittenRangesAndCatchesAByteN
        }) {
     testing::TempFolder folder;
     JobRig rig(setup);
-    ASSERT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(), [] { return LocalDateTime{2025, 3, 5, 7, 0}; }}),
+    ASSERT_EQ(RunReadSettingsJob(rig.environment(), {folder.path(),
+                                                     [] {
+                                                       return LocalDateTime{2025, 3, 5, 7, 0};
+                                                     }}),
               JobOutcome::Completed);
     const std::size_t before = rig.requests().size();
     const std::uint8_t kept = rig.boot().settings.bytes[0xC0];
@@ -178,8 +184,9 @@ TEST_P(RangeCommands, TheFileRangeGoesToTheDeviceRangeInPieces) {
   ASSERT_EQ(sent.size(), c.pieces.size() + 2);
   const std::uint16_t announced = c.device.length - 4;
   EXPECT_EQ(sent.front().code, link::OpenRange);
-  EXPECT_EQ(sent.front().payload, (Bytes{static_cast<std::uint8_t>(c.device.offset), static_cast<std::uint8_t>(c.device.offset >> 8),
-                                         static_cast<std::uint8_t>(announced), static_cast<std::uint8_t>(announced >> 8)}));
+  EXPECT_EQ(sent.front().payload,
+            (Bytes{static_cast<std::uint8_t>(c.device.offset), static_cast<std::uint8_t>(c.device.offset >> 8),
+                   static_cast<std::uint8_t>(announced), static_cast<std::uint8_t>(announced >> 8)}));
   EXPECT_EQ(sent.back().code, link::StoreBuffer);
   EXPECT_EQ(sent.back().payload, sent.front().payload);
   const std::size_t from = c.file.offset - 32;
@@ -193,12 +200,11 @@ TEST_P(RangeCommands, TheFileRangeGoesToTheDeviceRangeInPieces) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, RangeCommands,
-    ::testing::Values(RangeCase{"ShorterFileRange", {200, 40}, {232, 60}, {{0, 32}, {1, 4}}},
-                      RangeCase{"ShorterDeviceRange", {300, 100}, {300, 68}, {{0, 32}, {1, 32}}},
-                      RangeCase{"NothingToCarry", {64, 4}, {64, 4}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, RangeCommands,
+                         ::testing::Values(RangeCase{"ShorterFileRange", {200, 40}, {232, 60}, {{0, 32}, {1, 4}}},
+                                           RangeCase{"ShorterDeviceRange", {300, 100}, {300, 68}, {{0, 32}, {1, 32}}},
+                                           RangeCase{"NothingToCarry", {64, 4}, {64, 4}, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriteSettings, EntriesUpToTheSmallerCountAreWritten) {
   std::vector<Range> ranges;
@@ -303,11 +309,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"OneByte", {0x04}, {{64, 68}}, 1, false},
         BadFile{"NoTableHead", file(Bytes{1, 1}), {{64, 68}}, 1, false},
         BadFile{"TableCutShort", file(settingsData(3, 1, {{64, 8}}, 10)), manyRanges(3), 3, false},
-        BadFile{"MoreEntriesThanTheDeviceTableHolds", file(settingsData(24, 1, manyRanges(24))), manyRanges(23), 24, false},
+        BadFile{"MoreEntriesThanTheDeviceTableHolds", file(settingsData(24, 1, manyRanges(24))), manyRanges(23), 24,
+                false},
         BadFile{"RangeBeforeTheSettings", file(settingsData(1, 1, {{16, 20}})), {{64, 68}}, 1, false},
         BadFile{"RangePastTheFile", file(settingsData(1, 1, {{4000, 200}})), {{64, 200}}, 1, false},
         BadFile{"FileRangeShorterThanFour", file(settingsData(1, 1, {{64, 3}})), {{64, 68}}, 1, false},
-        BadFile{"DeviceRangeShorterThanFour", file(settingsData(2, 1, {{64, 8}, {96, 8}})), {{64, 8}, {96, 2}}, 2, true}),
+        BadFile{
+            "DeviceRangeShorterThanFour", file(settingsData(2, 1, {{64, 8}, {96, 8}})), {{64, 8}, {96, 2}}, 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriteSettings, LinkErrorLeavesEarlierRangesWritten) {
@@ -333,21 +341,26 @@ TEST(WriteSettingsUnplugged, EndsAtOnceSayingWhatTheDeviceHolds) {
   const std::vector<Range> ranges{{256, 40}, {512, 40}, {768, 40}};
   // Identify and three table blocks; then OpenRange, two pieces and
   // StoreBuffer for each range; then the read-back's ReadBlocks.
-  struct Case { const char* name; std::size_t requests; std::string done; };
-  for (const auto& c : {
-           Case{"reading the table", 2, "Запись настроек не начата: МК не изменён. Файл настроек цел."},
-           Case{"in range 2", 4 + 4 + 1,
-                "Записано диапазонов настроек: 1 из 3; в МК настройки могут быть записаны частично. "
-                "Файл настроек цел."},
-           Case{"checking", 4 + 4 * 3 + 1,
-                "Все диапазоны настроек записаны (3 из 3), но проверка не закончена. Файл настроек цел."}}) {
+  struct Case {
+    const char* name;
+    std::size_t requests;
+    std::string done;
+  };
+  for (const auto& c :
+       {Case{"reading the table", 2, "Запись настроек не начата: МК не изменён. Файл настроек цел."},
+        Case{"in range 2", 4 + 4 + 1,
+             "Записано диапазонов настроек: 1 из 3; в МК настройки могут быть записаны частично. "
+             "Файл настроек цел."},
+        Case{"checking", 4 + 4 * 3 + 1,
+             "Все диапазоны настроек записаны (3 из 3), но проверка не закончена. Файл настроек цел."}}) {
     WriteRun write;
     write.deviceTable(3, 1, ranges);
     const Bytes file = ComposeSettingsFile(kVersion, settingsData(3, 1, ranges));
     const auto path = write.folder / "saved.pset";
     testing::WriteFileBytes(path, file);
     write.rig.unplugAfter(c.requests);
-    EXPECT_EQ(RunWriteSettingsJob(write.rig.environment(), LoadSettingsFile(path), {.verify = true}), JobOutcome::Failed)
+    EXPECT_EQ(RunWriteSettingsJob(write.rig.environment(), LoadSettingsFile(path), {.verify = true}),
+              JobOutcome::Failed)
         << c.name;
     EXPECT_EQ(write.rig.host.errors,
               std::vector<std::string>{"Адаптер COM1 отключён: связь с устройством потеряна.\n" + c.done +

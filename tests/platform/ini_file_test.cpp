@@ -117,19 +117,18 @@ TEST_F(IniFileTest, WritingAKeyKeepsEveryOtherLineAndTheLineEnds) {
     std::string after;
   } cases[] = {
       {"new file uses CR LF", std::nullopt, {{"RS232", "Port", "3"}}, "[RS232]\r\nPort=3\r\n"},
-      {"file made by the program", " \r\n", {{"RS232", "Port", "3"}, {"Common", "Auto", "0"}},
+      {"file made by the program",
+       " \r\n",
+       {{"RS232", "Port", "3"}, {"Common", "Auto", "0"}},
        " \r\n[RS232]\r\nPort=3\r\n\r\n[Common]\r\nAuto=0\r\n"},
       {"LF file with comments and blank lines",
        "; top comment\n[A]\nx=1\n\n[B]\n; about y\ny = 2\nz=9\n",
        {{"B", "y", "3"}, {"A", "w", "new"}, {"C", "flag", "1"}},
        "; top comment\n[A]\nx=1\nw=new\n\n[B]\n; about y\ny=3\nz=9\n\n[C]\nflag=1\n"},
       {"last line without a line end", "[A]\r\nx=1", {{"A", "y", "2"}}, "[A]\r\nx=1\r\ny=2\r\n"},
-      {"mixed line ends stay mixed", "[A]\nx=1\r\n[B]\r\ny=2\n", {{"B", "y", "5"}},
-       "[A]\nx=1\r\n[B]\r\ny=5\n"},
-      {"byte-order mark kept", "\xEF\xBB\xBF[A]\r\nx=1\r\n", {{"A", "x", "4"}},
-       "\xEF\xBB\xBF[A]\r\nx=4\r\n"},
-      {"same value rewritten", "[A]\r\nx=1\r\n", {{"A", "x", "1"}, {"A", "x", "1"}},
-       "[A]\r\nx=1\r\n"},
+      {"mixed line ends stay mixed", "[A]\nx=1\r\n[B]\r\ny=2\n", {{"B", "y", "5"}}, "[A]\nx=1\r\n[B]\r\ny=5\n"},
+      {"byte-order mark kept", "\xEF\xBB\xBF[A]\r\nx=1\r\n", {{"A", "x", "4"}}, "\xEF\xBB\xBF[A]\r\nx=4\r\n"},
+      {"same value rewritten", "[A]\r\nx=1\r\n", {{"A", "x", "1"}, {"A", "x", "1"}}, "[A]\r\nx=1\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,17 +149,14 @@ TEST_F(IniFileTest, IntegersAndBooleansAreWrittenAsTheyReadBack) {
   ini.WriteInteger("MainWindow", "Big", INT32_MIN);
   ini.WriteBool("Common", "Auto", false);
   ini.WriteBool("Common", "On", true);
-  EXPECT_EQ(ReadFileText(file),
-            "[MainWindow]\r\nLeft=-20\r\nBig=-2147483648\r\n\r\n[Common]\r\nAuto=0\r\nOn=1\r\n");
+  EXPECT_EQ(ReadFileText(file), "[MainWindow]\r\nLeft=-20\r\nBig=-2147483648\r\n\r\n[Common]\r\nAuto=0\r\nOn=1\r\n");
   EXPECT_EQ(ini.ReadInteger("MainWindow", "Big", 0), INT32_MIN);
 }
 
 // Runs the test in another current folder and goes back afterwards.
 class InFolder {
  public:
-  explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) {
-    fs::current_path(folder);
-  }
+  explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
   ~InFolder() { fs::current_path(saved_); }
 
  private:
@@ -236,16 +232,14 @@ TEST_F(IniFileTest, WriteKeepsTheFilePermissionsAndALinkStaysALink) {
 
   EXPECT_TRUE(fs::is_symlink(file));
   EXPECT_EQ(ReadFileText(target), "[A]\r\nx=2\r\n");
-  EXPECT_EQ(fs::status(target).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(IniFileTest, NamesAndValuesThatWouldNotReadBackAreRefused) {
   WriteFileText(file, "[A]\r\nx=1\r\n");
   const Write refused[] = {
-      {"A", "x", "1\r\n[RS232]"}, {"A", "x", "1\nPort=9"}, {"A", "a=b", "1"},
-      {"A", "", "1"},             {"A", " x", "1"},        {"A", ";x", "1"},
-      {"A]", "x", "1"},           {"", "x", "1"},          {"A\nB", "x", "1"},
+      {"A", "x", "1\r\n[RS232]"}, {"A", "x", "1\nPort=9"}, {"A", "a=b", "1"}, {"A", "", "1"},     {"A", " x", "1"},
+      {"A", ";x", "1"},           {"A]", "x", "1"},        {"", "x", "1"},    {"A\nB", "x", "1"},
   };
   for (const auto& w : refused) {
     EXPECT_THROW(ini.WriteString(w.section, w.key, w.value), std::invalid_argument)

@@ -39,7 +39,7 @@ bool IsIso8601WithOffset(const std::string& text) {
   const std::string pattern = "dddd-dd-ddTdd:dd:dd+dd:dd";
   if (text.size() != pattern.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool fits = pattern[i] == 'd' ? text[i] >= '0' && text[i] <= '9'
+    const bool fits = pattern[i] == 'd'   ? text[i] >= '0' && text[i] <= '9'
                       : pattern[i] == '+' ? text[i] == '+' || text[i] == '-'
                                           : text[i] == pattern[i];
     if (!fits) return false;

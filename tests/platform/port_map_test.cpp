@@ -34,8 +34,8 @@ struct PortMapTest : ::testing::Test {
 };
 
 TEST_F(PortMapTest, FolderEntriesNameTheirComNumbers) {
-  for (const char* name : {"com1", "com12", "com33", "com256", "com257", "com1000", "com0", "com07", "COM2", "comx",
-                           "com"}) {
+  for (const char* name :
+       {"com1", "com12", "com33", "com256", "com257", "com1000", "com0", "com07", "COM2", "comx", "com"}) {
     fs::create_symlink(root / "device", where.portsFolder / name);
   }
   device("ttyUSB0");  // ignored: the folder has entries

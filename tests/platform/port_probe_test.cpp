@@ -114,9 +114,12 @@ TEST_F(PortsFolder, WhatIsNoTerminalIsNoPortAndIsNeverWritten) {
   ::mkfifo((folder / "fifo").c_str(), 0600);
   fs::create_symlink(folder / "fifo", folder / "com3");
   fs::create_symlink(folder / "missing", folder / "com4");
-  struct Case { int com; OpenFailure failure; };
-  std::vector<Case> cases = {{1, OpenFailure::NotATerminal}, {3, OpenFailure::NotATerminal},
-                             {4, OpenFailure::Gone}, {5, OpenFailure::Gone}};
+  struct Case {
+    int com;
+    OpenFailure failure;
+  };
+  std::vector<Case> cases = {
+      {1, OpenFailure::NotATerminal}, {3, OpenFailure::NotATerminal}, {4, OpenFailure::Gone}, {5, OpenFailure::Gone}};
   // A device that is no terminal, of the test's own, where one can be made.
   if (MakeNullDevice(folder / "null")) {
     fs::create_symlink(folder / "null", folder / "com2");

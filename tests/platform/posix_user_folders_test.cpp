@@ -50,8 +50,7 @@ TEST(UserConfigFolderTest, FollowsTheUsersConfigurationHome) {
     EnvironmentVariable xdg("XDG_CONFIG_HOME", c.xdgConfigHome);
     EnvironmentVariable home("HOME", c.home);
     EXPECT_EQ(UserConfigFolder(), c.expected)
-        << (c.xdgConfigHome ? c.xdgConfigHome : "(unset)") << ", "
-        << (c.home ? c.home : "(unset)");
+        << (c.xdgConfigHome ? c.xdgConfigHome : "(unset)") << ", " << (c.home ? c.home : "(unset)");
   }
 }
 

@@ -189,8 +189,8 @@ TEST(SysfsAdapter, APseudoTerminalIsToldApartWithoutTheTree) {
 std::vector<ListedPort> listed(const FakeSysfs& sys) {
   std::vector<ListedPort> ports;
   for (const char* tty : {"ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4", "ttyACM0", "ttyS0"}) {
-    ports.push_back({static_cast<int>(ports.size()) + 1, std::string("/dev/") + tty, true,
-                     describeTty(sys.classTty(), tty)});
+    ports.push_back(
+        {static_cast<int>(ports.size()) + 1, std::string("/dev/") + tty, true, describeTty(sys.classTty(), tty)});
   }
   return ports;
 }

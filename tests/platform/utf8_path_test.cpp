@@ -10,8 +10,9 @@ namespace {
 using testing::TempFolder;
 
 // "Настройки прибора.pset": Cyrillic letters and a space, as users name files.
-const std::string kCyrillicName = "\u041d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438 "
-                                  "\u043f\u0440\u0438\u0431\u043e\u0440\u0430.pset";
+const std::string kCyrillicName =
+    "\u041d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438 "
+    "\u043f\u0440\u0438\u0431\u043e\u0440\u0430.pset";
 
 TEST(Utf8PathTest, CyrillicNamesSurviveTheWayThroughAPath) {
   const std::filesystem::path path = PathFromUtf8(kCyrillicName);

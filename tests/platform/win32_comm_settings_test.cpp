@@ -27,7 +27,11 @@ TEST(LineDcb, EveryFieldIsSetForARawBinaryLine) {
 }
 
 TEST(LineDcb, LineSettingsMapToTheWindowsCodes) {
-  struct Case { LineSettings settings; std::uint8_t parity; std::uint8_t stopBits; };
+  struct Case {
+    LineSettings settings;
+    std::uint8_t parity;
+    std::uint8_t stopBits;
+  };
   for (const auto& c : {Case{{9600, 7, Parity::Odd, 1}, kOddParity, kOneStopBit},
                         Case{{115200, 8, Parity::Even, 2}, kEvenParity, kTwoStopBits},
                         Case{{19200, 8, Parity::None, 1}, kNoParity, kOneStopBit}}) {
@@ -40,17 +44,23 @@ TEST(LineDcb, LineSettingsMapToTheWindowsCodes) {
 }
 
 TEST(Win32Errors, MeaningOfEachCode) {
-  struct Case { std::uint32_t code; ErrorKind kind; };
-  for (auto [code, kind] : {Case{997, ErrorKind::Pending}, Case{995, ErrorKind::Cancelled},
-                            Case{22, ErrorKind::DeviceGone}, Case{31, ErrorKind::DeviceGone},
-                            Case{1617, ErrorKind::DeviceGone}, Case{1167, ErrorKind::DeviceGone},
-                            Case{5, ErrorKind::DeviceGone}, Case{87, ErrorKind::Other}}) {
+  struct Case {
+    std::uint32_t code;
+    ErrorKind kind;
+  };
+  for (auto [code, kind] :
+       {Case{997, ErrorKind::Pending}, Case{995, ErrorKind::Cancelled}, Case{22, ErrorKind::DeviceGone},
+        Case{31, ErrorKind::DeviceGone}, Case{1617, ErrorKind::DeviceGone}, Case{1167, ErrorKind::DeviceGone},
+        Case{5, ErrorKind::DeviceGone}, Case{87, ErrorKind::Other}}) {
     EXPECT_EQ(ClassifyError(code), kind) << code;
   }
-  struct OpenCase { std::uint32_t code; OpenFailure failure; };
-  for (auto [code, failure] : {OpenCase{2, OpenFailure::Gone}, OpenCase{3, OpenFailure::Gone},
-                               OpenCase{5, OpenFailure::Busy}, OpenCase{32, OpenFailure::Busy},
-                               OpenCase{87, OpenFailure::Other}}) {
+  struct OpenCase {
+    std::uint32_t code;
+    OpenFailure failure;
+  };
+  for (auto [code, failure] :
+       {OpenCase{2, OpenFailure::Gone}, OpenCase{3, OpenFailure::Gone}, OpenCase{5, OpenFailure::Busy},
+        OpenCase{32, OpenFailure::Busy}, OpenCase{87, OpenFailure::Other}}) {
     EXPECT_EQ(OpenFailureOf(code), failure) << code;
   }
 }
@@ -59,7 +69,12 @@ TEST(Win32Errors, MeaningOfEachCode) {
 // we did not ask for, is a line that failed; one we cancelled ourselves at
 // its bound, or one that went short, is only incomplete.
 TEST(Win32Errors, HowAWriteEnded) {
-  struct Case { std::uint32_t error; bool cancelledByUs; bool allWritten; WriteEnd end; };
+  struct Case {
+    std::uint32_t error;
+    bool cancelledByUs;
+    bool allWritten;
+    WriteEnd end;
+  };
   for (const auto& c : {Case{0, false, true, WriteEnd::Written}, Case{0, false, false, WriteEnd::Incomplete},
                         Case{995, true, false, WriteEnd::Incomplete}, Case{995, false, false, WriteEnd::Failure},
                         Case{1617, false, false, WriteEnd::Failure}, Case{22, true, false, WriteEnd::Failure},

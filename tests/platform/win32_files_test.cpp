@@ -23,7 +23,9 @@ const Bytes kNew{'n', 'e', 'w'};
 
 // A folder named as users name theirs: "Мои настройки".
 struct Win32Files : ::testing::Test {
-  Win32Files() : folder(temp.path() / PathFromUtf8("\u041c\u043e\u0438 \u043d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438")) {
+  Win32Files()
+      : folder(temp.path() /
+               PathFromUtf8("\u041c\u043e\u0438 \u043d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438")) {
     fs::create_directory(folder);
   }
   std::vector<std::string> names() const {

@@ -129,8 +129,8 @@ TEST(Win32LocalTime, IsIso8601WhoseOffsetLeadsBackToUtc) {
   unsigned year, month, day, hour, minute, second, offsetHours, offsetMinutes;
   char sign = 0;
   int end = 0;
-  ASSERT_EQ(std::sscanf(now.c_str(), "%4u-%2u-%2uT%2u:%2u:%2u%c%2u:%2u%n", &year, &month, &day, &hour, &minute,
-                        &second, &sign, &offsetHours, &offsetMinutes, &end),
+  ASSERT_EQ(std::sscanf(now.c_str(), "%4u-%2u-%2uT%2u:%2u:%2u%c%2u:%2u%n", &year, &month, &day, &hour, &minute, &second,
+                        &sign, &offsetHours, &offsetMinutes, &end),
             9)
       << now;
   EXPECT_EQ(static_cast<std::size_t>(end), now.size()) << now;

@@ -41,7 +41,8 @@ TEST(ShellQuoted, CmdHandsEveryFileNameOverWhole) {
     EXPECT_EQ(quoted, c.quoted);
     EXPECT_FALSE(CmdOperatorOutsideQuotes(quoted)) << quoted;
     int count = 0;
-    LPWSTR* arguments = ::CommandLineToArgvW(win32::Widen("vortaboot-cli write-settings " + quoted + " --verify").c_str(), &count);
+    LPWSTR* arguments =
+        ::CommandLineToArgvW(win32::Widen("vortaboot-cli write-settings " + quoted + " --verify").c_str(), &count);
     ASSERT_NE(arguments, nullptr);
     ASSERT_EQ(count, 4) << quoted;
     EXPECT_EQ(std::wstring(arguments[2]), win32::Widen(c.argument)) << quoted;

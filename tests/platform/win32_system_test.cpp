@@ -75,7 +75,7 @@ TEST(Win32Clock, TicksAreMilliseconds) {
   const std::uint32_t start = clock.tickCount();
   clock.sleep(60);
   const std::uint32_t waited = elapsedSince(start, clock.tickCount());
-  EXPECT_GE(waited, 45u);   // a tick count of the coarse system timer may lag by one step
+  EXPECT_GE(waited, 45u);  // a tick count of the coarse system timer may lag by one step
   EXPECT_LT(waited, 1000u);
 }
 

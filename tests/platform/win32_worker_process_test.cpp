@@ -76,7 +76,7 @@ TEST(Win32WorkerChild, WaitForStop) {
 }
 
 TEST(Win32WorkerProcess, PassesArgumentsWhole_ReadsBothStreamsAndTheExitStatus) {
-  const std::vector<std::string> tricky{"plain", "two words", "", "quote\"inside", "trailing\\",
+  const std::vector<std::string> tricky{"plain",           "two words",           "", "quote\"inside", "trailing\\",
                                         "back\\\\\"quote", "\u041a\u041e\u041c 7"};
   auto worker = StartChild(L"echo", tricky);
   ASSERT_TRUE(worker);

@@ -17,8 +17,8 @@ std::vector<WorkerLine> allLines(WorkerProcess& worker) {
 
 TEST(WorkerProcess, ReadsBothStreamsLineByLineAndReportsTheExitStatus) {
   std::string problem;
-  auto worker = WorkerProcess::Start("/bin/sh", {"-c", "echo one; echo two >&2; sleep 0.05; printf 'no end'; exit 3"},
-                                     problem);
+  auto worker =
+      WorkerProcess::Start("/bin/sh", {"-c", "echo one; echo two >&2; sleep 0.05; printf 'no end'; exit 3"}, problem);
   ASSERT_TRUE(worker) << problem;
   const auto lines = allLines(*worker);
   ASSERT_EQ(lines.size(), 3u);

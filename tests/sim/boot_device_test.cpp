@@ -21,9 +21,8 @@ TEST(BootDevice, AnswersEachCommandWithItsReply) {
     Bytes request;
     Bytes reply;
   };
-  const Bytes blockOne{0x06, 0x01, 0x00, 0x00, 0x40, 0x00, 0x44, 0x00, 0xA0, 0x00, 0x04,
-                       0x00, 0xC0, 0x00, 0x2D, 0x00, 0x00, 0x01, 0x04, 0x01, 0x40, 0x02,
-                       0x64, 0x00, 0x00, 0x04, 0x04, 0x04, 0xFF, 0xFF, 0xFF, 0xFF};
+  const Bytes blockOne{0x06, 0x01, 0x00, 0x00, 0x40, 0x00, 0x44, 0x00, 0xA0, 0x00, 0x04, 0x00, 0xC0, 0x00, 0x2D, 0x00,
+                       0x00, 0x01, 0x04, 0x01, 0x40, 0x02, 0x64, 0x00, 0x00, 0x04, 0x04, 0x04, 0xFF, 0xFF, 0xFF, 0xFF};
   for (const auto& [name, sent, expected] : {
            Case{"Identify", request(1), Bytes{0x09, 0xF4, 0x01, 0x00, 0x00, 0x2A, 0x04, 0x01, 0xD3}},
            Case{"ReadBlock 1, the range table", readBlockRequest(1), reply(blockOne)},
@@ -89,30 +88,38 @@ TEST(BootDevice, StoredPiecesLandWhereAnnouncedAndNowhereElse) {
            Case{"a range carried in a whole and a partial piece",
                 {openRangeRequest(192, 41), writeBufferRequest(0, piece(32)), writeBufferRequest(1, piece(9)),
                  storeBufferRequest(192, 41)},
-                192, 233},
+                192,
+                233},
            Case{"piece 1 stands for bytes 32 on",
                 {openRangeRequest(256, 64), writeBufferRequest(1, piece(32)), storeBufferRequest(256, 64)},
-                288, 320},
+                288,
+                320},
            Case{"pieces cut at the announced length, whatever the store says",
                 {openRangeRequest(64, 10), writeBufferRequest(0, piece(32)), storeBufferRequest(64, 32)},
-                64, 74},
+                64,
+                74},
            Case{"an announced length of 0 takes nothing",
                 {openRangeRequest(160, 0), writeBufferRequest(0, piece(4)), storeBufferRequest(160, 0)},
-                160, 160},
+                160,
+                160},
            Case{"a shorter store length stores less",
                 {openRangeRequest(64, 64), writeBufferRequest(0, piece(32)), writeBufferRequest(1, piece(32)),
                  storeBufferRequest(64, 40)},
-                64, 104},
+                64,
+                104},
            Case{"nothing past the end of the space",
                 {openRangeRequest(4080, 32), writeBufferRequest(0, piece(32)), storeBufferRequest(4080, 32)},
-                4080, 4096},
+                4080,
+                4096},
            Case{"without OpenRange, as the firmware loader rewrites block 0",
                 {readBlockRequest(0), writeBufferRequest(0, piece(20)), storeBufferRequest(0, 20)},
-                0, 20},
+                0,
+                20},
            Case{"a second store has nothing new to store",
                 {openRangeRequest(64, 32), writeBufferRequest(0, piece(32)), storeBufferRequest(64, 32),
                  storeBufferRequest(576, 32)},
-                64, 96},
+                64,
+                96},
        }) {
     BootDevice device;
     for (const auto& sent : requests) EXPECT_FALSE(device.handle(sent).empty()) << name;
@@ -158,9 +165,9 @@ TEST(BootDevice, ProgramsAPageOnlyWhenItsStatusReportsSuccess) {
     std::uint8_t code;
     bool programmed;
   };
-  for (auto [flags, code, programmed] : {Case{0x01, 0, false}, Case{0x02, 0, false}, Case{0x03, 3, false},
-                                         Case{0, 1, false}, Case{0, 4, false}, Case{0, 5, true},
-                                         Case{0xFC, 5, true}, Case{0x04, 0, true}}) {
+  for (auto [flags, code, programmed] :
+       {Case{0x01, 0, false}, Case{0x02, 0, false}, Case{0x03, 3, false}, Case{0, 1, false}, Case{0, 4, false},
+        Case{0, 5, true}, Case{0xFC, 5, true}, Case{0x04, 0, true}}) {
     BootDevice device(withProgramStatus({{{flags, code}, CommandSelector::everyWithCode(20)}}));
     sendPage(device);
     EXPECT_EQ(device.handle(programPageRequest(0x2000)), reply({flags, code}));
@@ -216,11 +223,12 @@ TEST(BootDevice, FaultsHitTheCommandsTheirSelectorNames) {
     std::vector<Bytes> replies;  // to Identify, ReadBlock 3, Identify, ReadBlock 3, Identify
   };
   for (const auto& [name, faults, replies] : {
-           Case{"the 2nd command", {{ReplyFault::Busy, CommandSelector::nth(2)}},
-                {good, busy, good, goodBlock, good}},
-           Case{"every ReadBlock", {{ReplyFault::Busy, CommandSelector::everyWithCode(5)}},
+           Case{"the 2nd command", {{ReplyFault::Busy, CommandSelector::nth(2)}}, {good, busy, good, goodBlock, good}},
+           Case{"every ReadBlock",
+                {{ReplyFault::Busy, CommandSelector::everyWithCode(5)}},
                 {good, busy, good, busy, good}},
-           Case{"the 3rd Identify", {{ReplyFault::Busy, CommandSelector::nthWithCode(1, 3)}},
+           Case{"the 3rd Identify",
+                {{ReplyFault::Busy, CommandSelector::nthWithCode(1, 3)}},
                 {good, goodBlock, good, goodBlock, busy}},
            Case{"the first rule that selects wins",
                 {{ReplyFault::Busy, CommandSelector::nth(4)}, {ReplyFault::NoReply, CommandSelector::everyWithCode(5)}},
@@ -240,7 +248,8 @@ TEST(BootDevice, ABusyOrUnheardCommandIsNotCarriedOutADamagedReplyStillIs) {
   };
   for (auto [fault, carriedOut] : {Case{ReplyFault::Busy, false}, Case{ReplyFault::NoReply, false},
                                    Case{ReplyFault::BadChecksum, true}, Case{ReplyFault::Truncated, true}}) {
-    BootDevice device(withFaults({{fault, CommandSelector::everyWithCode(7)}, {fault, CommandSelector::everyWithCode(20)}}));
+    BootDevice device(
+        withFaults({{fault, CommandSelector::everyWithCode(7)}, {fault, CommandSelector::everyWithCode(20)}}));
     sendPage(device);
     device.handle(programPageRequest(0x4000));
     device.handle(writeBufferRequest(0, piece(20)));

@@ -13,10 +13,10 @@ namespace vortaboot {
 namespace {
 
 using link::BootAddress;
+using sim::testing::withFaults;
 using testing::Bytes;
 using testing::LinkRig;
 using testing::SimulatedDevice;
-using sim::testing::withFaults;
 
 struct DeviceOverLink : ::testing::Test {
   explicit DeviceOverLink(sim::DeviceSetup setup = {}) : simulated(rig.line, std::move(setup)) {}
@@ -114,13 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FaultOnEveryIdentify,
     ::testing::Values(
         std::pair{sim::ReplyFault::NoReply, "RS232. Нет связи. Проверьте правильность соединения PC и устройства."},
-        std::pair{sim::ReplyFault::ShortLength,
-                  "RS232. Нет связи. Проверьте правильность соединения PC и устройства."},
+        std::pair{sim::ReplyFault::ShortLength, "RS232. Нет связи. Проверьте правильность соединения PC и устройства."},
         std::pair{sim::ReplyFault::Truncated, "RS232. Ошибка задержки приема внутри блока."},
         std::pair{sim::ReplyFault::BadChecksum, "RS232. Ошибка обмена.(0)"},
         std::pair{sim::ReplyFault::EmptyHeader, "RS232. Ошибка обмена.(4)"},
-        std::pair{sim::ReplyFault::Busy,
-                  "Устройство занято. Возможно, оно находится в режиме местного управления."}));
+        std::pair{sim::ReplyFault::Busy, "Устройство занято. Возможно, оно находится в режиме местного управления."}));
 
 TEST(DeviceOverLinkFaults, AFaultOnOneAttemptIsOvercomeByTheNextAttempt) {
   LinkRig rig;
@@ -133,7 +131,8 @@ TEST(DeviceOverLinkFaults, AFaultOnOneAttemptIsOvercomeByTheNextAttempt) {
 
 TEST(DeviceOverLinkFaults, AShortReadBlockReplyRunsOutBeforeTheThirtyTwoBytes) {
   LinkRig rig;
-  SimulatedDevice simulated(rig.line, withFaults({{sim::ReplyFault::ShortPayload, sim::CommandSelector::everyWithCode(5)}}));
+  SimulatedDevice simulated(rig.line,
+                            withFaults({{sim::ReplyFault::ShortPayload, sim::CommandSelector::everyWithCode(5)}}));
   auto rs = rig.openLink();
   rs->BeginCommand(BootAddress, link::ReadBlock);
   rs->AddWord(0);

@@ -24,17 +24,13 @@ TEST(JigVisits, AServedDeviceLeavesAtTheNextPollAndTheNextComesAfterTheAwayTime)
   JigVisits visits(1s);
   const JigVisits::Clock::time_point start{};
   const Step steps[] = {
-      {kIdentify, 0ms, true},      // a fresh device answers its polls
-      {kIdentify, 300ms, true},
-      {kRead, 400ms, true},        // served
-      {kRead, 500ms, true},
-      {kIdentify, 600ms, false},   // taken off as it is polled
-      {kIdentify, 1500ms, false},  // still away
-      {kRead, 1590ms, false},
-      {kIdentify, 1600ms, true},   // the next one is on
-      {kIdentify, 1900ms, true},   // and stays until served
-      {kRead, 2000ms, true},
-      {kIdentify, 2100ms, false},
+      {kIdentify, 0ms, true},                                 // a fresh device answers its polls
+      {kIdentify, 300ms, true},   {kRead, 400ms, true},       // served
+      {kRead, 500ms, true},       {kIdentify, 600ms, false},  // taken off as it is polled
+      {kIdentify, 1500ms, false},                             // still away
+      {kRead, 1590ms, false},     {kIdentify, 1600ms, true},  // the next one is on
+      {kIdentify, 1900ms, true},                              // and stays until served
+      {kRead, 2000ms, true},      {kIdentify, 2100ms, false},
   };
   for (const auto& step : steps) {
     EXPECT_EQ(visits.deviceTakes(step.code, start + step.at), step.taken) << step.at.count() << " ms";

@@ -50,12 +50,9 @@ inline Bytes writeBufferRequest(std::uint16_t piece, const Bytes& data) {
 inline Bytes storeBufferRequest(std::uint16_t offset, std::uint16_t length) {
   return request(7, word(offset) + word(length));
 }
-inline Bytes pageDataRequest(std::uint8_t piece, const Bytes& data) {
-  return request(10, Bytes{piece} + data);
-}
+inline Bytes pageDataRequest(std::uint8_t piece, const Bytes& data) { return request(10, Bytes{piece} + data); }
 inline Bytes programPageRequest(std::uint32_t address) {
-  return request(20, word(static_cast<std::uint16_t>(address)) +
-                         word(static_cast<std::uint16_t>(address >> 16)));
+  return request(20, word(static_cast<std::uint16_t>(address)) + word(static_cast<std::uint16_t>(address >> 16)));
 }
 
 }  // namespace vortaboot::sim::testing

@@ -30,10 +30,9 @@ TEST(SimOptions, WithoutArgumentsServeAnEchoingDefaultDeviceOnCom1) {
 }
 
 TEST(SimOptions, LineAndDeviceOptionsInBothSpellings) {
-  const SimOptions options =
-      parseSimOptions({"--com", "7", "--no-echo", "--pace=19200", "--answer-after", "3", "--type", "0x11",
-                       "--device-version=4660", "--settings", "s.bin", "--program=p.bin", "--log", "l.txt",
-                       "--reset-after-load"});
+  const SimOptions options = parseSimOptions({"--com", "7", "--no-echo", "--pace=19200", "--answer-after", "3",
+                                              "--type", "0x11", "--device-version=4660", "--settings", "s.bin",
+                                              "--program=p.bin", "--log", "l.txt", "--reset-after-load"});
   EXPECT_EQ(options.comNumber, 7);
   EXPECT_FALSE(options.echo);
   EXPECT_EQ(options.paceBaud, 19200u);
@@ -80,10 +79,14 @@ TEST(SimOptions, FaultRulesKeepTheirOrderAndSelectors) {
 }
 
 TEST(SimOptions, EveryFaultKindHasItsName) {
-  for (auto [name, fault] : {std::pair{"silent", ReplyFault::NoReply}, {"checksum", ReplyFault::BadChecksum},
-                             {"header", ReplyFault::EmptyHeader}, {"busy", ReplyFault::Busy},
-                             {"length", ReplyFault::ShortLength}, {"truncated", ReplyFault::Truncated},
-                             {"short", ReplyFault::ShortPayload}, {"corrupt", ReplyFault::CorruptStore}}) {
+  for (auto [name, fault] : {std::pair{"silent", ReplyFault::NoReply},
+                             {"checksum", ReplyFault::BadChecksum},
+                             {"header", ReplyFault::EmptyHeader},
+                             {"busy", ReplyFault::Busy},
+                             {"length", ReplyFault::ShortLength},
+                             {"truncated", ReplyFault::Truncated},
+                             {"short", ReplyFault::ShortPayload},
+                             {"corrupt", ReplyFault::CorruptStore}}) {
     const auto options = parseSimOptions({"--fault", std::string(name) + "@1"});
     EXPECT_EQ(options.device.faults.at(0).fault, fault) << name;
   }

@@ -14,13 +14,9 @@ class RecordedProgress : public operations::ProgressWindow {
     host_.events.push_back("window-destroyed");
   }
   void setLabel(const std::string& text) override { host_.events.push_back("label:" + text); }
-  void setGaugeVisible(bool visible) override {
-    host_.events.push_back(visible ? "gauge-shown" : "gauge-hidden");
-  }
+  void setGaugeVisible(bool visible) override { host_.events.push_back(visible ? "gauge-shown" : "gauge-hidden"); }
   void setGauge(int percent) override { host_.events.push_back("gauge:" + std::to_string(percent)); }
-  void setCancelVisible(bool visible) override {
-    host_.events.push_back(visible ? "cancel-shown" : "cancel-hidden");
-  }
+  void setCancelVisible(bool visible) override { host_.events.push_back(visible ? "cancel-shown" : "cancel-hidden"); }
   bool cancelRequested() const override { return host_.cancelClicked; }
 
  private:

@@ -2,8 +2,7 @@
 
 namespace vortaboot::testing {
 
-SimulatedDevice::SimulatedDevice(ScriptedLine& line, sim::DeviceSetup setup)
-    : device(std::move(setup)), line_(line) {
+SimulatedDevice::SimulatedDevice(ScriptedLine& line, sim::DeviceSetup setup) : device(std::move(setup)), line_(line) {
   line_.echo = true;
   line_.peer = [this](const Bytes& frame) {
     const Bytes reply = device.handle(frame);

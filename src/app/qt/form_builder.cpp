@@ -12,15 +12,16 @@
 namespace vortaboot::app {
 namespace {
 
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 Qt::Alignment AlignmentOf(TextAlignment alignment) {
   switch (alignment) {
-    case TextAlignment::Left: return Qt::AlignLeft | Qt::AlignTop;
-    case TextAlignment::CentreTop: return Qt::AlignHCenter | Qt::AlignTop;
-    case TextAlignment::Centre: return Qt::AlignCenter;
+    case TextAlignment::Left:
+      return Qt::AlignLeft | Qt::AlignTop;
+    case TextAlignment::CentreTop:
+      return Qt::AlignHCenter | Qt::AlignTop;
+    case TextAlignment::Centre:
+      return Qt::AlignCenter;
   }
   return Qt::AlignLeft | Qt::AlignTop;
 }
@@ -50,12 +51,18 @@ QWidget* MakeControl(const ControlDescription& control, QWidget* parent) {
   switch (control.kind) {
     case ControlKind::Button:
     case ControlKind::OkButton:
-    case ControlKind::CancelButton: return new QPushButton(Text(control.text), parent);
-    case ControlKind::GroupBox: return new QGroupBox(Text(control.text), parent);
-    case ControlKind::Label: return MakeLabel(control, parent);
-    case ControlKind::DropDownList: return new QComboBox(parent);
-    case ControlKind::Image: return MakeImage(parent);
-    case ControlKind::Gauge: return MakeGauge(parent);
+    case ControlKind::CancelButton:
+      return new QPushButton(Text(control.text), parent);
+    case ControlKind::GroupBox:
+      return new QGroupBox(Text(control.text), parent);
+    case ControlKind::Label:
+      return MakeLabel(control, parent);
+    case ControlKind::DropDownList:
+      return new QComboBox(parent);
+    case ControlKind::Image:
+      return MakeImage(parent);
+    case ControlKind::Gauge:
+      return MakeGauge(parent);
   }
   return nullptr;
 }

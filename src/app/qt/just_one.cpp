@@ -2,8 +2,7 @@
 
 namespace vortaboot::app {
 
-TJustOne::TJustOne(const std::filesystem::path& executablePath,
-                   const std::filesystem::path& lockFolder, QObject* owner)
+TJustOne::TJustOne(const std::filesystem::path& executablePath, const std::filesystem::path& lockFolder, QObject* owner)
     : QObject(owner), InstanceGuard(executablePath, lockFolder) {
   setObjectName(QStringLiteral("JustOne1"));
 }

@@ -12,8 +12,7 @@ class TJustOne : public QObject, public InstanceGuard {
   Q_OBJECT
 
  public:
-  TJustOne(const std::filesystem::path& executablePath, const std::filesystem::path& lockFolder,
-           QObject* owner);
+  TJustOne(const std::filesystem::path& executablePath, const std::filesystem::path& lockFolder, QObject* owner);
 };
 
 }  // namespace vortaboot::app

@@ -13,9 +13,8 @@
 namespace vortaboot::app {
 
 TMainForm::TMainForm(MainFormEnvironment environment)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       environment_(std::move(environment)) {
   JustOne1 = new TJustOne(environment_.executablePath, environment_.instanceLockFolder, this);
   buildComponents();

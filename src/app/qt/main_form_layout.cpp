@@ -28,7 +28,8 @@ QFileDialog* MakeOpenDialog(QWidget* owner, const char* name, const FileFilter& 
   dialog->setObjectName(QString::fromLatin1(name));
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilter(QString::fromUtf8(filter.description.data(), static_cast<qsizetype>(filter.description.size())));
+  dialog->setNameFilter(
+      QString::fromUtf8(filter.description.data(), static_cast<qsizetype>(filter.description.size())));
   return dialog;
 }
 

@@ -18,9 +18,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text
 
 }  // namespace
 
-void ModalDialogs::showError(const QString& text) {
-  ShowBox(QMessageBox::Critical, QStringLiteral("Error"), text);
-}
+void ModalDialogs::showError(const QString& text) { ShowBox(QMessageBox::Critical, QStringLiteral("Error"), text); }
 
 void ModalDialogs::showInformation(const QString& text) {
   ShowBox(QMessageBox::Information, QStringLiteral("Information"), text);

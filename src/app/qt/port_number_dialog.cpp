@@ -9,8 +9,8 @@
 namespace vortaboot::app {
 
 TQV_RS232_SetNumDlg::TQV_RS232_SetNumDlg(const QStringList& items, int selected, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
   BuildForm(*this, PortNumberDialogDescription());
   PCB = FormControl<QComboBox>(*this, "PCB");
   OKBtn = FormControl<QPushButton>(*this, "OKBtn");

@@ -11,8 +11,7 @@
 namespace vortaboot::app {
 
 TProgressForm::TProgressForm(QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowStaysOnTopHint) {
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
   BuildForm(*this, ProgressFormDescription());
   ProgressLabel = FormControl<QLabel>(*this, "ProgressLabel");
   ProgressGauge = FormControl<QProgressBar>(*this, "ProgressGauge");
@@ -25,9 +24,7 @@ TProgressForm::TProgressForm(QWidget* mainWindow)
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
-void TProgressForm::setLabel(const std::string& text) {
-  ProgressLabel->setText(QString::fromStdString(text));
-}
+void TProgressForm::setLabel(const std::string& text) { ProgressLabel->setText(QString::fromStdString(text)); }
 
 void TProgressForm::setGaugeVisible(bool visible) { ProgressGauge->setVisible(visible); }
 

@@ -18,21 +18,13 @@ std::unique_ptr<operations::ProgressWindow> WindowHost::createProgressWindow() {
   return form;
 }
 
-void WindowHost::showError(const std::string& text) {
-  dialogs_.showError(QString::fromStdString(text));
-}
+void WindowHost::showError(const std::string& text) { dialogs_.showError(QString::fromStdString(text)); }
 
-void WindowHost::showInformation(const std::string& text) {
-  dialogs_.showInformation(QString::fromStdString(text));
-}
+void WindowHost::showInformation(const std::string& text) { dialogs_.showInformation(QString::fromStdString(text)); }
 
-std::optional<std::filesystem::path> WindowHost::chooseFirmwareFile() {
-  return chooseFile(files_.firmware);
-}
+std::optional<std::filesystem::path> WindowHost::chooseFirmwareFile() { return chooseFile(files_.firmware); }
 
-std::optional<std::filesystem::path> WindowHost::chooseSettingsFile() {
-  return chooseFile(files_.settings);
-}
+std::optional<std::filesystem::path> WindowHost::chooseSettingsFile() { return chooseFile(files_.settings); }
 
 std::optional<std::filesystem::path> WindowHost::chooseFile(QFileDialog& dialog) {
   const auto chosen = dialogs_.chooseFile(dialog);

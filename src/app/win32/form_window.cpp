@@ -69,9 +69,12 @@ struct ControlClass {
 
 DWORD LabelStyle(TextAlignment alignment) {
   switch (alignment) {
-    case TextAlignment::Left: return SS_LEFT;
-    case TextAlignment::CentreTop: return SS_CENTER;
-    case TextAlignment::Centre: return SS_CENTER | SS_CENTERIMAGE;
+    case TextAlignment::Left:
+      return SS_LEFT;
+    case TextAlignment::CentreTop:
+      return SS_CENTER;
+    case TextAlignment::Centre:
+      return SS_CENTER | SS_CENTERIMAGE;
   }
   return SS_LEFT;
 }
@@ -79,13 +82,20 @@ DWORD LabelStyle(TextAlignment alignment) {
 ControlClass ClassOf(const ControlDescription& control) {
   switch (control.kind) {
     case ControlKind::Button:
-    case ControlKind::CancelButton: return {L"BUTTON", BS_PUSHBUTTON};
-    case ControlKind::OkButton: return {L"BUTTON", BS_DEFPUSHBUTTON};
-    case ControlKind::GroupBox: return {L"BUTTON", BS_GROUPBOX};
-    case ControlKind::Label: return {L"STATIC", LabelStyle(control.alignment) | SS_NOPREFIX};
-    case ControlKind::DropDownList: return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL};
-    case ControlKind::Image: return {L"STATIC", SS_OWNERDRAW};
-    case ControlKind::Gauge: return {PROGRESS_CLASSW, PBS_SMOOTH};
+    case ControlKind::CancelButton:
+      return {L"BUTTON", BS_PUSHBUTTON};
+    case ControlKind::OkButton:
+      return {L"BUTTON", BS_DEFPUSHBUTTON};
+    case ControlKind::GroupBox:
+      return {L"BUTTON", BS_GROUPBOX};
+    case ControlKind::Label:
+      return {L"STATIC", LabelStyle(control.alignment) | SS_NOPREFIX};
+    case ControlKind::DropDownList:
+      return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL};
+    case ControlKind::Image:
+      return {L"STATIC", SS_OWNERDRAW};
+    case ControlKind::Gauge:
+      return {PROGRESS_CLASSW, PBS_SMOOTH};
   }
   return {L"STATIC", 0};
 }
@@ -99,7 +109,8 @@ LRESULT CALLBACK GroupBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
-    default: break;
+    default:
+      break;
   }
   auto base = reinterpret_cast<WNDPROC>(GetPropW(window, kBaseProcedure));
   return CallWindowProcW(base, window, message, wParam, lParam);
@@ -113,9 +124,9 @@ void MakeContainer(HWND groupBox) {
 // Rounded down: a font scaled up a little more than the layout would wrap the
 // labels' text into one line more than their height holds.
 HFONT MakeFont(std::wstring_view family, const FontDescription& font, int dpi) {
-  return CreateFontW(-(font.pixelHeight * dpi / USER_DEFAULT_SCREEN_DPI), 0, 0, 0,
-                     font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, std::wstring(family).c_str());
+  return CreateFontW(-(font.pixelHeight * dpi / USER_DEFAULT_SCREEN_DPI), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL,
+                     FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_SWISS, std::wstring(family).c_str());
 }
 
 std::wstring FaceOf(HFONT font) {
@@ -154,15 +165,14 @@ RECT WorkArea(HWND window) {
 
 }  // namespace
 
-FormWindow::FormWindow(const FormDescription& description, HWND owner)
-    : description_(description), dpi_(ScreenDpi()) {
+FormWindow::FormWindow(const FormDescription& description, HWND owner) : description_(description), dpi_(ScreenDpi()) {
   RegisterFormClass();
   const WindowStyle style = StyleOf(description);
   RECT frame{0, 0, scaled(description.clientWidth), scaled(description.clientHeight)};
   AdjustWindowRectEx(&frame, style.style, FALSE, style.extended);
-  window_ = CreateWindowExW(style.extended, kFormClass, Widen(description.caption).c_str(), style.style,
-                            CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner,
-                            nullptr, GetModuleHandleW(nullptr), nullptr);
+  window_ = CreateWindowExW(style.extended, kFormClass, Widen(description.caption).c_str(), style.style, CW_USEDEFAULT,
+                            CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormWindow::WindowProcedure));
   font_ = CreateFormFont(description.font, dpi_);

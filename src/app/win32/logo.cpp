@@ -30,17 +30,16 @@ void DrawSwirl(HDC device, const RECT& square) {
     const double start = 90 + ring * 120;
     const POINT from = OnCircle(centre, radius, start);
     const POINT to = OnCircle(centre, radius, start + 250);
-    Arc(device, centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius, from.x, from.y, to.x,
-        to.y);
+    Arc(device, centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius, from.x, from.y, to.x, to.y);
     SelectObject(device, previous);
     DeleteObject(pen);
   }
 }
 
 void DrawName(HDC device, RECT area) {
-  HFONT font = CreateFontW(-(area.bottom - area.top) * 62 / 100, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                           VARIABLE_PITCH | FF_SWISS, L"Tahoma");
+  HFONT font =
+      CreateFontW(-(area.bottom - area.top) * 62 / 100, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                  OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma");
   HGDIOBJ previous = SelectObject(device, font);
   SetBkMode(device, TRANSPARENT);
   SetTextColor(device, kInk);

@@ -29,8 +29,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   InitCommonControlsEx(&controls);
   auto ports = platform::makeSystemPortProvider();
   app::win32::TMainForm form({*ports, platform::systemClock(), platform::systemPriority(), platform::executablePath(),
-                              app::FallbackConfigFolder(), platform::InstanceLockFolder(),
-                              operations::CurrentLocalTime, app::SystemSettingsFolders()});
+                              app::FallbackConfigFolder(), platform::InstanceLockFolder(), operations::CurrentLocalTime,
+                              app::SystemSettingsFolders()});
   if (!form.ShowAsOnlyInstance(showCommand)) return 0;
   return RunMessageLoop();
 }

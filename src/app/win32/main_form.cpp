@@ -32,10 +32,14 @@ bool TMainForm::ShowAsOnlyInstance(int showCommand) {
 }
 
 void TMainForm::onCommand(int id) {
-  if (id == IdOf("bRS232")) logic_.bRS232Click();
-  else if (id == IdOf("bGetParams")) logic_.bGetParamsClick();
-  else if (id == IdOf("bLoadProg")) logic_.bLoadProgClick();
-  else if (id == IdOf("bSetParams")) logic_.bSetParamsClick();
+  if (id == IdOf("bRS232"))
+    logic_.bRS232Click();
+  else if (id == IdOf("bGetParams"))
+    logic_.bGetParamsClick();
+  else if (id == IdOf("bLoadProg"))
+    logic_.bLoadProgClick();
+  else if (id == IdOf("bSetParams"))
+    logic_.bSetParamsClick();
 }
 
 LRESULT TMainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -56,7 +60,8 @@ LRESULT TMainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       DrawLogo(item.hDC, item.rcItem);
       return TRUE;
     }
-    default: break;
+    default:
+      break;
   }
   return FormWindow::handleMessage(message, wParam, lParam);
 }

@@ -9,18 +9,28 @@ namespace vortaboot::platform {
 
 FileError FileErrorFromErrno(int error) {
   switch (error) {
-    case 0: return {};
-    case ENOENT: return {FileProblem::NotFound, {}};
-    case EISDIR: return {FileProblem::IsFolder, {}};
-    case ENOTDIR: return {FileProblem::NotAFolder, {}};
+    case 0:
+      return {};
+    case ENOENT:
+      return {FileProblem::NotFound, {}};
+    case EISDIR:
+      return {FileProblem::IsFolder, {}};
+    case ENOTDIR:
+      return {FileProblem::NotAFolder, {}};
     case EACCES:
-    case EPERM: return {FileProblem::AccessDenied, {}};
+    case EPERM:
+      return {FileProblem::AccessDenied, {}};
     case ENOSPC:
-    case EDQUOT: return {FileProblem::NoSpace, {}};
-    case EROFS: return {FileProblem::ReadOnlyFileSystem, {}};
-    case EEXIST: return {FileProblem::AlreadyExists, {}};
-    case EFBIG: return {FileProblem::TooLarge, {}};
-    default: return {FileProblem::Other, std::strerror(error)};
+    case EDQUOT:
+      return {FileProblem::NoSpace, {}};
+    case EROFS:
+      return {FileProblem::ReadOnlyFileSystem, {}};
+    case EEXIST:
+      return {FileProblem::AlreadyExists, {}};
+    case EFBIG:
+      return {FileProblem::TooLarge, {}};
+    default:
+      return {FileProblem::Other, std::strerror(error)};
   }
 }
 

@@ -152,7 +152,8 @@ JournalEnd ReadJournalEnd(const fs::path& file, std::uintmax_t maxBytes) {
   JournalEnd end;
   const auto size = static_cast<std::uintmax_t>(status.st_size);
   end.cut = size > maxBytes;
-  if (end.cut && ::lseek(fd.get(), static_cast<off_t>(size - maxBytes), SEEK_SET) < 0) return {{}, false, LastFileError()};
+  if (end.cut && ::lseek(fd.get(), static_cast<off_t>(size - maxBytes), SEEK_SET) < 0)
+    return {{}, false, LastFileError()};
   end.error = ReadAtMost(fd.get(), static_cast<std::size_t>(maxBytes), end.text);
   if (end.error) end.text.clear();
   return end;

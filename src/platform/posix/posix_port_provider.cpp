@@ -69,8 +69,6 @@ class PosixPortProvider : public PortProvider {
 
 }  // namespace
 
-std::unique_ptr<PortProvider> makeSystemPortProvider() {
-  return std::make_unique<PosixPortProvider>();
-}
+std::unique_ptr<PortProvider> makeSystemPortProvider() { return std::make_unique<PosixPortProvider>(); }
 
 }  // namespace vortaboot::platform

@@ -18,7 +18,6 @@
 #include "platform/stop_signals.h"
 #include "platform/wire_time.h"
 
-
 namespace vortaboot::platform {
 namespace {
 
@@ -52,13 +51,16 @@ OpenResult failedOpen(int error) {
   switch (error) {
     case ENOENT:
     case ENODEV:
-    case ENXIO: return {nullptr, OpenFailure::Gone, std::strerror(error)};
+    case ENXIO:
+      return {nullptr, OpenFailure::Gone, std::strerror(error)};
     case EACCES:
-    case EPERM: return {nullptr, OpenFailure::PermissionDenied, std::strerror(error)};
+    case EPERM:
+      return {nullptr, OpenFailure::PermissionDenied, std::strerror(error)};
     case EBUSY:        // another program set the terminal exclusive
     case EWOULDBLOCK:  // another program holds the lock
       return {nullptr, OpenFailure::Busy, std::strerror(error)};
-    default: return {nullptr, OpenFailure::Other, std::strerror(error)};
+    default:
+      return {nullptr, OpenFailure::Other, std::strerror(error)};
   }
 }
 

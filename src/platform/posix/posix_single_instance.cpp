@@ -26,9 +26,7 @@ class FlockInstanceLock : public InstanceLock {
   int descriptor_;
 };
 
-std::string SystemFailure(const fs::path& path, int error) {
-  return path.string() + ": " + std::strerror(error);
-}
+std::string SystemFailure(const fs::path& path, int error) { return path.string() + ": " + std::strerror(error); }
 
 // Empty when the folder exists, or was made, and is this user's own.
 std::string PrepareFolder(const fs::path& folder) {

@@ -57,9 +57,12 @@ int stopCount() { return signalCount; }
 
 StopKind stopKind(int index) {
   switch (stopSignals[index == 0 ? 0 : 1]) {
-    case SIGHUP: return StopKind::HangUp;
-    case SIGTERM: return StopKind::Terminate;
-    default: return StopKind::Interrupt;
+    case SIGHUP:
+      return StopKind::HangUp;
+    case SIGTERM:
+      return StopKind::Terminate;
+    default:
+      return StopKind::Interrupt;
   }
 }
 

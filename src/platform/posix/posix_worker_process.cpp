@@ -22,9 +22,12 @@ namespace {
 
 int signalFor(StopKind kind) {
   switch (kind) {
-    case StopKind::HangUp: return SIGHUP;
-    case StopKind::Terminate: return SIGTERM;
-    default: return SIGINT;
+    case StopKind::HangUp:
+      return SIGHUP;
+    case StopKind::Terminate:
+      return SIGTERM;
+    default:
+      return SIGINT;
   }
 }
 
@@ -144,8 +147,7 @@ class PosixWorkerProcess : public WorkerProcess {
 }  // namespace
 
 std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::filesystem::path& program,
-                                                    const std::vector<std::string>& arguments,
-                                                    std::string& problem) {
+                                                    const std::vector<std::string>& arguments, std::string& problem) {
   Pipe out, err;
   if (!out.open() || !err.open()) {
     problem = std::strerror(errno);

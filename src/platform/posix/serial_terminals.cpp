@@ -26,8 +26,8 @@ bool parseDriver(const std::string& line, DriverRange& driver) {
   const auto dash = minors.find('-');
   try {
     driver.firstMinor = static_cast<unsigned>(std::stoul(minors.substr(0, dash)));
-    driver.lastMinor = dash == std::string::npos ? driver.firstMinor
-                                                 : static_cast<unsigned>(std::stoul(minors.substr(dash + 1)));
+    driver.lastMinor =
+        dash == std::string::npos ? driver.firstMinor : static_cast<unsigned>(std::stoul(minors.substr(dash + 1)));
   } catch (const std::exception&) {
     return false;
   }

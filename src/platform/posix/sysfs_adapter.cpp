@@ -71,9 +71,8 @@ constexpr std::uint32_t kLongestLatencyTimerMs = 255;
 std::optional<std::uint32_t> LatencyTimerOfTty(const fs::path& sysClassTty, const std::string& ttyName) {
   if (ttyName.empty()) return std::nullopt;
   const std::string text = attribute(sysClassTty / ttyName / "device" / "latency_timer");
-  if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return std::isdigit(c);
-      })) {
+  if (text.empty() || text.size() > 3 ||
+      !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
     return std::nullopt;
   }
   const auto ms = static_cast<std::uint32_t>(std::stoul(text));

@@ -16,14 +16,17 @@ constexpr std::uint32_t kNotReady = 21;
 constexpr std::uint32_t kOperationAborted = 995;
 constexpr std::uint32_t kIoPending = 997;
 constexpr std::uint32_t kDeviceRemoved = 1617;
-constexpr std::uint32_t kNoSuchDevice = 433;     // ERROR_NO_SUCH_DEVICE
+constexpr std::uint32_t kNoSuchDevice = 433;  // ERROR_NO_SUCH_DEVICE
 constexpr std::uint32_t kDeviceNotConnected = 1167;
 
 std::uint8_t parityCode(Parity parity) {
   switch (parity) {
-    case Parity::Odd: return kOddParity;
-    case Parity::Even: return kEvenParity;
-    default: return kNoParity;
+    case Parity::Odd:
+      return kOddParity;
+    case Parity::Even:
+      return kEvenParity;
+    default:
+      return kNoParity;
   }
 }
 
@@ -60,8 +63,10 @@ DcbFields LineDcb(const LineSettings& settings) {
 
 ErrorKind ClassifyError(std::uint32_t error) {
   switch (error) {
-    case kIoPending: return ErrorKind::Pending;
-    case kOperationAborted: return ErrorKind::Cancelled;
+    case kIoPending:
+      return ErrorKind::Pending;
+    case kOperationAborted:
+      return ErrorKind::Cancelled;
     case kInvalidHandle:
     case kBadUnit:
     case kNotReady:
@@ -70,16 +75,21 @@ ErrorKind ClassifyError(std::uint32_t error) {
     case kAccessDenied:
     case kNoSuchDevice:
     case kDeviceNotConnected:
-    case kDeviceRemoved: return ErrorKind::DeviceGone;
-    default: return ErrorKind::Other;
+    case kDeviceRemoved:
+      return ErrorKind::DeviceGone;
+    default:
+      return ErrorKind::Other;
   }
 }
 
 WriteEnd WriteOutcome(std::uint32_t error, bool cancelledByUs, bool allWritten) {
   switch (ClassifyError(error)) {
-    case ErrorKind::DeviceGone: return WriteEnd::Failure;
-    case ErrorKind::Cancelled: return cancelledByUs ? WriteEnd::Incomplete : WriteEnd::Failure;
-    default: break;
+    case ErrorKind::DeviceGone:
+      return WriteEnd::Failure;
+    case ErrorKind::Cancelled:
+      return cancelledByUs ? WriteEnd::Incomplete : WriteEnd::Failure;
+    default:
+      break;
   }
   return error == 0 && allWritten ? WriteEnd::Written : WriteEnd::Incomplete;
 }
@@ -87,10 +97,13 @@ WriteEnd WriteOutcome(std::uint32_t error, bool cancelledByUs, bool allWritten) 
 OpenFailure OpenFailureOf(std::uint32_t error) {
   switch (error) {
     case kFileNotFound:
-    case kPathNotFound: return OpenFailure::Gone;
+    case kPathNotFound:
+      return OpenFailure::Gone;
     case kAccessDenied:
-    case kSharingViolation: return OpenFailure::Busy;
-    default: return OpenFailure::Other;
+    case kSharingViolation:
+      return OpenFailure::Busy;
+    default:
+      return OpenFailure::Other;
   }
 }
 

@@ -6,21 +6,29 @@ namespace vortaboot::platform::win32 {
 
 FileError FileErrorFromCode(DWORD code) {
   switch (code) {
-    case ERROR_SUCCESS: return {};
+    case ERROR_SUCCESS:
+      return {};
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH: return {FileProblem::NotFound, {}};
+    case ERROR_BAD_NETPATH:
+      return {FileProblem::NotFound, {}};
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return {FileProblem::AccessDenied, {}};
+    case ERROR_LOCK_VIOLATION:
+      return {FileProblem::AccessDenied, {}};
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return {FileProblem::NoSpace, {}};
-    case ERROR_WRITE_PROTECT: return {FileProblem::ReadOnlyFileSystem, {}};
+    case ERROR_HANDLE_DISK_FULL:
+      return {FileProblem::NoSpace, {}};
+    case ERROR_WRITE_PROTECT:
+      return {FileProblem::ReadOnlyFileSystem, {}};
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return {FileProblem::AlreadyExists, {}};
-    case ERROR_DIRECTORY: return {FileProblem::NotAFolder, {}};
-    default: return {FileProblem::Other, SystemMessage(code)};
+    case ERROR_ALREADY_EXISTS:
+      return {FileProblem::AlreadyExists, {}};
+    case ERROR_DIRECTORY:
+      return {FileProblem::NotAFolder, {}};
+    default:
+      return {FileProblem::Other, SystemMessage(code)};
   }
 }
 

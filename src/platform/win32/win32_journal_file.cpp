@@ -160,9 +160,8 @@ std::unique_ptr<AppendableJournal> OpenJournalForAppend(const fs::path& file, st
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end of
   // the file as one piece, whoever else appends at the same time. The link
   // itself is opened, never what it points to.
-  win32::Handle journal(::CreateFileW(file.c_str(), FILE_READ_DATA | FILE_APPEND_DATA | SYNCHRONIZE, kShareAll,
-                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr));
+  win32::Handle journal(::CreateFileW(file.c_str(), FILE_READ_DATA | FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!journal.valid()) {
     problem = win32::SystemMessage(::GetLastError());
     return nullptr;

@@ -26,8 +26,8 @@ HANDLE CreateExclusively(const std::filesystem::path& folder, const std::string&
                          const TemporaryNamePart& namePart, std::filesystem::path& created) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     created = folder / PathFromUtf8(prefix + (namePart ? namePart() : RandomPart()) + ".partial");
-    const HANDLE handle = ::CreateFileW(created.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(created.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return handle;
     const DWORD error = ::GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return handle;

@@ -71,9 +71,10 @@ void KeepTheFineTimer() {
   constexpr ULONG kIgnoreTimerResolution = 0x4;
   using SetInformation = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
   const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-  const auto set = kernel ? reinterpret_cast<SetInformation>(
-                                reinterpret_cast<void*>(::GetProcAddress(kernel, "SetProcessInformation")))
-                          : nullptr;
+  const auto set =
+      kernel
+          ? reinterpret_cast<SetInformation>(reinterpret_cast<void*>(::GetProcAddress(kernel, "SetProcessInformation")))
+          : nullptr;
   if (!set) return;
   ThrottlingState state{1, kIgnoreTimerResolution, 0};
   set(::GetCurrentProcess(), kProcessPowerThrottling, &state, sizeof state);

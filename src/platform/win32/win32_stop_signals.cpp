@@ -17,9 +17,12 @@ std::array<std::atomic<StopKind>, 2> kinds{StopKind::Interrupt, StopKind::Interr
 // scripts see the same on both systems.
 int statusOf(StopKind kind) {
   switch (kind) {
-    case StopKind::HangUp: return 128 + 1;
-    case StopKind::Terminate: return 128 + 15;
-    default: return 128 + 2;
+    case StopKind::HangUp:
+      return 128 + 1;
+    case StopKind::Terminate:
+      return 128 + 15;
+    default:
+      return 128 + 2;
   }
 }
 
@@ -59,7 +62,8 @@ BOOL WINAPI NoteConsoleStop(DWORD event) {
 void WatchParentStops() {
   std::array<HANDLE, std::size(win32::kStopKinds)> events{};
   for (std::size_t i = 0; i < events.size(); ++i) {
-    events[i] = ::OpenEventW(SYNCHRONIZE, FALSE, win32::StopEventName(::GetCurrentProcessId(), win32::kStopKinds[i]).c_str());
+    events[i] =
+        ::OpenEventW(SYNCHRONIZE, FALSE, win32::StopEventName(::GetCurrentProcessId(), win32::kStopKinds[i]).c_str());
     if (events[i] == nullptr) return;
   }
   std::thread([events] {

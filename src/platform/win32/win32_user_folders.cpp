@@ -39,7 +39,8 @@ UserFolders userFolders() { return {knownFolder(FOLDERID_Documents), knownFolder
 // The folder's attributes say nothing of its permissions (Program Files is
 // not read-only, yet closed to users), so a file is made there and dropped.
 bool folderWritable(const std::filesystem::path& folder) {
-  const std::wstring probe = (folder / (L"vortaboot-probe-" + std::to_wstring(::GetCurrentProcessId()) + L".tmp")).wstring();
+  const std::wstring probe =
+      (folder / (L"vortaboot-probe-" + std::to_wstring(::GetCurrentProcessId()) + L".tmp")).wstring();
   const HANDLE handle = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;

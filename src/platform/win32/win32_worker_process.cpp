@@ -146,8 +146,7 @@ bool MakePipe(HANDLE& read, HANDLE& write) {
 }  // namespace
 
 std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::filesystem::path& program,
-                                                    const std::vector<std::string>& arguments,
-                                                    std::string& problem) {
+                                                    const std::vector<std::string>& arguments, std::string& problem) {
   HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
   if (!MakePipe(outRead, outWrite) || !MakePipe(errRead, errWrite)) {
     problem = win32::SystemMessage(::GetLastError());
@@ -158,8 +157,8 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::filesystem::path&
   }
   win32::Handle outReadOwned(outRead), outWriteOwned(outWrite), errReadOwned(errRead), errWriteOwned(errWrite);
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  win32::Handle input(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                    OPEN_EXISTING, 0, nullptr));
+  win32::Handle input(
+      ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr));
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -173,8 +172,8 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::filesystem::path&
   // no Ctrl+C from the terminal: the parent passes each one on, once. It
   // starts suspended until the event that carries them exists.
   const DWORD flags = CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT;
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
-                        &startup, &started)) {
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
+                        &started)) {
     problem = win32::SystemMessage(::GetLastError());
     return nullptr;
   }

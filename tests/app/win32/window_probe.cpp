@@ -57,7 +57,8 @@ HWND WaitForWindow(const std::wstring& caption, const wchar_t* windowClass = nul
 }
 
 const FormDescription* DescriptionFor(const std::wstring& caption) {
-  for (const FormDescription* form : {&MainFormDescription(), &PortNumberDialogDescription(), &ProgressFormDescription()}) {
+  for (const FormDescription* form :
+       {&MainFormDescription(), &PortNumberDialogDescription(), &ProgressFormDescription()}) {
     if (Widen(form->caption) == caption) return form;
   }
   return nullptr;
@@ -143,11 +144,15 @@ const char* ReportedClassOf(ControlKind kind) {
     case ControlKind::Button:
     case ControlKind::OkButton:
     case ControlKind::CancelButton:
-    case ControlKind::GroupBox: return "Button";
+    case ControlKind::GroupBox:
+      return "Button";
     case ControlKind::Label:
-    case ControlKind::Image: return "Static";
-    case ControlKind::DropDownList: return "ComboBox";
-    case ControlKind::Gauge: return "msctls_progress32";
+    case ControlKind::Image:
+      return "Static";
+    case ControlKind::DropDownList:
+      return "ComboBox";
+    case ControlKind::Gauge:
+      return "msctls_progress32";
   }
   return "?";
 }
@@ -242,7 +247,8 @@ int Click(HWND window, const std::wstring& caption, std::string_view name) {
 int Select(HWND window, const std::wstring& caption, std::string_view name, const std::wstring& item) {
   HWND list = FindControl(window, caption, name);
   if (!list) return 1;
-  const LRESULT index = SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.c_str()));
+  const LRESULT index =
+      SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.c_str()));
   if (index == CB_ERR) return 1;
   SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   return 0;
