@@ -84,6 +84,8 @@ wire_floor() {
        END { printf "%.3f", bytes * 11 / 19200 + requests * 0.002 }' "$1"
 }
 
+# GNU time writes its figures on the last line: a command that failed gets
+# "Command exited with non-zero status N" before them.
 measure() {  # NAME, then the command line arguments
   local name=$1; shift
   start_sim "$name" "${sim_options[@]}"
@@ -92,7 +94,7 @@ measure() {  # NAME, then the command line arguments
   /usr/bin/time -f '%e %U %S %M' -o "$work/$name.time" "${cli[@]}" "$@" --wait 30 >"$work/$name.out" 2>/dev/null
   [ -z "$windows" ] || server_after=$(wineserver_cpu)
   stop_sim
-  read -r wall user sys rss <"$work/$name.time"
+  read -r wall user sys rss < <(tail -n 1 "$work/$name.time")
   sys=$(awk -v s="$sys" -v a="$server_before" -v b="$server_after" 'BEGIN { print s + b - a }')
   local floor; floor=$(wire_floor "$work/$name.log")
   awk -v n="$name" -v w="$wall" -v f="$floor" -v u="$user" -v s="$sys" -v r="$rss" \
@@ -141,7 +143,7 @@ many() {
     "$bin/cli/vortaboot-cli" load-firmware "$work/bench.rom" --port "$ports" --wait 30 >"$work/many.out" 2>/dev/null
   for pid in "${sim_pids[@]}"; do kill "$pid"; wait "$pid" 2>/dev/null || true; done
   sim_pids=()
-  read -r wall user sys rss <"$work/many.time"
+  read -r wall user sys rss < <(tail -n 1 "$work/many.time")
   local lone; lone=$(awk '{ print $1 }' "$work/load-firmware.time")
   local slowest; slowest=$(awk '$1 ~ /^COM/ { for (i = 1; i < NF; i++) if ($(i + 1) == "с") t = $i; if (t > m) m = t } END { print m }' "$work/many.out")
   local ok; ok=$(grep -c '^COM.*успех' "$work/many.out" || true)
@@ -191,12 +193,14 @@ station_bench() {
   wait "$station_pid" 2>/dev/null || true
   for pid in "${sim_pids[@]}"; do kill "$pid"; wait "$pid" 2>/dev/null || true; done
   sim_pids=()
-  read -r wall user sys rss <"$work/station.time"
+  read -r wall user sys rss < <(tail -n 1 "$work/station.time")
   echo
   python3 -c '
 import json, sys
 for line in open(sys.argv[1]):
     event = json.loads(line)
+    if event["event"] == "failed":
+        print("  failed:", event.get("slot"), event["record"].get("message", "").replace("\n", " "), file=sys.stderr)
     if event["event"] in ("passed", "failed"):
         print(event["event"], event["record"]["duration_s"], event["seconds"])' "$work/station.json" |
     awk -v n="$count" -v l="$lone" -v f="$floor" -v w="$wall" -v u="$user" -v y="$sys" '

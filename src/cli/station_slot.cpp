@@ -1,6 +1,7 @@
 #include "cli/station_slot.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "cli/exit_codes.h"
@@ -50,6 +51,16 @@ std::string progressDetail(const std::string& line) {
   if (percent == std::string::npos) return line;
   const auto space = line.find_last_of(' ', percent);
   return line.substr(space == std::string::npos ? 0 : space + 1);
+}
+
+// Starting a worker copies the station's open descriptors into the child
+// until it runs the program, and with them the lock of every port another
+// slot has open at that moment. A slot whose worker opened its port then
+// found it "busy" now and then. Started one at a time, each start has
+// ended, and dropped its copies, before the next worker can open a port.
+std::mutex& workerStartLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 std::string recordJson(const operations::JobRecord& record) {
@@ -168,8 +179,12 @@ void StationSlot::serve(int port, const DeviceIdentity& device) {
   report.portDevice = job_.ports.deviceName(port);
   report.startTime = platform::LocalTimeIso8601();
   const auto started = Steady::now();
-  auto worker = platform::WorkerProcess::Start(
-      job_.program, WorkerArguments(job_.jobLine, port, SlotFolder(job_.jobLine, place_.name)), report.startProblem);
+  std::unique_ptr<platform::WorkerProcess> worker;
+  {
+    std::lock_guard oneAtATime(workerStartLock());
+    worker = platform::WorkerProcess::Start(
+        job_.program, WorkerArguments(job_.jobLine, port, SlotFolder(job_.jobLine, place_.name)), report.startProblem);
+  }
   if (worker) pump(*worker, report);
   report.seconds = secondsSince(started);
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "child_process.h"
-#include "temp_folder.h"
+#include "simulated_ports.h"
 
 namespace vortaboot::cli {
 namespace {
@@ -22,7 +22,6 @@ using testing::ChildProcess;
 using testing::Finished;
 using testing::RunToEnd;
 
-const std::string kSim = VORTABOOT_SIM_PATH;
 const std::string kCli = VORTABOOT_CLI_PATH;
 
 // The worker processes of `parent`, by the port each was given.
@@ -51,28 +50,7 @@ unsigned long long ignoredSignals(int pid) {
 
 constexpr unsigned long long bit(int signal) { return 1ull << (signal - 1); }
 
-struct SeveralPorts : ::testing::Test {
-  SeveralPorts() {
-    for (const char* sub : {"ports", "out", "state"}) std::filesystem::create_directory(folder / sub);
-  }
-  ~SeveralPorts() override {
-    for (auto& [com, sim] : sims) {
-      sim->signal(SIGTERM);
-      sim->wait(5s);
-    }
-  }
-
-  std::map<std::string, std::string> environment() const {
-    return {{"VORTABOOT_PORTS", (folder / "ports").string()}, {"XDG_STATE_HOME", (folder / "state").string()}};
-  }
-  std::filesystem::path settingsOf(int com) const { return folder / ("settings" + std::to_string(com) + ".bin"); }
-
-  void startSim(int com, std::vector<std::string> options = {}) {
-    options.insert(options.end(), {"--com", std::to_string(com), "--settings", settingsOf(com).string(), "--program",
-                                   (folder / ("program" + std::to_string(com) + ".bin")).string()});
-    sims[com] = std::make_unique<ChildProcess>(kSim, options, environment());
-    if (!sims[com]->readLine(5s)) ADD_FAILURE() << sims[com]->errors();
-  }
+struct SeveralPorts : testing::SimulatedPorts {
   Finished cli(const std::vector<std::string>& arguments) { return RunToEnd(kCli, arguments, environment(), 60s); }
   // vortaboot-cli started by a shell that first runs `prelude` (traps, cd).
   std::unique_ptr<ChildProcess> cliAfter(const std::string& prelude, const std::vector<std::string>& arguments) {
@@ -80,25 +58,11 @@ struct SeveralPorts : ::testing::Test {
     words.insert(words.end(), arguments.begin(), arguments.end());
     return std::make_unique<ChildProcess>("/bin/sh", words, environment());
   }
-  std::string makeRom(int pages, const std::string& name = "image.rom") {
-    const auto rom = (folder / name).string();
-    EXPECT_EQ(RunToEnd(kSim, {"--make-rom", rom, "--pages", std::to_string(pages)}).status, 0);
-    return rom;
-  }
-  std::vector<nlohmann::json> journalRecords() const {
-    std::vector<nlohmann::json> records;
-    std::ifstream in(folder / "state" / "vortaboot" / "journal.jsonl");
-    for (std::string line; std::getline(in, line);) records.push_back(nlohmann::json::parse(line));
-    return records;
-  }
   void waitForBoth(ChildProcess& run, const std::string& what) {
     for (int com : {1, 2}) {
       ASSERT_TRUE(run.waitForError("[COM" + std::to_string(com) + "] " + what, 10s)) << run.errors();
     }
   }
-
-  testing::TempFolder folder;
-  std::map<int, std::unique_ptr<ChildProcess>> sims;
 };
 
 // As every `&` job of a script starts: SIGINT ignored. It stays ignored for

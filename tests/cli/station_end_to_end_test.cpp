@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
-#include "temp_folder.h"
+#include "simulated_ports.h"
 
 namespace vortaboot::cli {
 namespace {
@@ -19,37 +19,11 @@ using namespace std::chrono_literals;
 using testing::ChildProcess;
 using testing::RunToEnd;
 
-const std::string kSim = VORTABOOT_SIM_PATH;
 const std::string kCli = VORTABOOT_CLI_PATH;
 const std::string kSchemaChecker = VORTABOOT_SOURCE_DIR "/tests/support/check_json_schema.py";
 const std::string kEventSchema = VORTABOOT_SOURCE_DIR "/docs/schemas/station-event.schema.json";
 
-struct Station : ::testing::Test {
-  Station() {
-    for (const char* sub : {"ports", "out", "state"}) std::filesystem::create_directory(folder / sub);
-  }
-  ~Station() override {
-    for (auto& [com, sim] : sims) {
-      sim->signal(SIGTERM);
-      sim->wait(5s);
-    }
-  }
-
-  std::map<std::string, std::string> environment() const {
-    return {{"VORTABOOT_PORTS", (folder / "ports").string()}, {"XDG_STATE_HOME", (folder / "state").string()}};
-  }
-  void startSim(int com, std::vector<std::string> options = {}) {
-    const std::string n = std::to_string(com);
-    options.insert(options.end(), {"--com", n, "--settings", (folder / ("settings" + n + ".bin")).string(), "--program",
-                                   (folder / ("program" + n + ".bin")).string()});
-    sims[com] = std::make_unique<ChildProcess>(kSim, options, environment());
-    if (!sims[com]->readLine(5s)) ADD_FAILURE() << sims[com]->errors();
-  }
-  std::string makeRom(int pages) {
-    const auto rom = (folder / "image.rom").string();
-    EXPECT_EQ(RunToEnd(kSim, {"--make-rom", rom, "--pages", std::to_string(pages)}).status, 0);
-    return rom;
-  }
+struct Station : testing::SimulatedPorts {
   std::unique_ptr<ChildProcess> station(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "station");
     return std::make_unique<ChildProcess>(kCli, arguments, environment());
@@ -78,20 +52,12 @@ struct Station : ::testing::Test {
     return std::count_if(seen.begin(), seen.end(),
                          [&](const std::string& l) { return l.find(start) != std::string::npos; });
   }
-  std::vector<nlohmann::json> journalRecords() const {
-    std::vector<nlohmann::json> records;
-    std::ifstream in(folder / "state" / "vortaboot" / "journal.jsonl");
-    for (std::string line; std::getline(in, line);) records.push_back(nlohmann::json::parse(line));
-    return records;
-  }
   std::string seenText() const {
     std::string text;
     for (const auto& line : seen) text += line + "\n";
     return text;
   }
 
-  testing::TempFolder folder;
-  std::map<int, std::unique_ptr<ChildProcess>> sims;
   std::vector<std::string> seen;
 };
 
