@@ -24,21 +24,6 @@ using testing::RunToEnd;
 
 const std::string kCli = VORTABOOT_CLI_PATH;
 
-// The worker processes of `parent`, by the port each was given.
-std::map<int, int> workersOf(int parent) {
-  std::map<int, int> workers;
-  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-  for (int pid = 0; children >> pid;) {
-    std::ifstream command("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::vector<std::string> words;
-    for (std::string word; std::getline(command, word, '\0');) words.push_back(word);
-    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-      if (words[i] == "--port") workers[std::stoi(words[i + 1])] = pid;
-    }
-  }
-  return workers;
-}
-
 // The signals a process ignores, from its status in /proc.
 unsigned long long ignoredSignals(int pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -72,10 +57,10 @@ TEST_F(SeveralPorts, AJobStartedWithInterruptIgnoredStopsOnTerminate) {
   for (int com : {1, 2}) startSim(com, {"--answer-after", "1000000"});
   auto run = cliAfter("trap '' INT TERM", {"read-settings", "--port", "1,2", "--dir", (folder / "out").string()});
   waitForBoth(*run, "Переподключите питание МК");
-  for (const auto& [port, pid] : workersOf(run->pid())) {
+  for (const auto& [port, pid] : testing::WorkersOf(run->pid())) {
     EXPECT_EQ(ignoredSignals(pid) & (bit(SIGINT) | bit(SIGTERM)), 0u) << "the worker on COM" << port;
   }
-  EXPECT_EQ(workersOf(run->pid()).size(), 2u);
+  EXPECT_EQ(testing::WorkersOf(run->pid()).size(), 2u);
   run->signal(SIGINT);
   EXPECT_FALSE(run->wait(500ms)) << "SIGINT stays ignored for the job: " << run->errors();
   run->signal(SIGTERM);
@@ -95,7 +80,7 @@ TEST_F(SeveralPorts, UnderNohupAHangUpIsIgnoredByTheWholeRun) {
   for (int com : {1, 2}) startSim(com, {"--answer-after", "1000000"});
   auto run = cliAfter("trap '' HUP", {"read-settings", "--port", "1,2", "--dir", (folder / "out").string()});
   waitForBoth(*run, "Переподключите питание МК");
-  const auto workers = workersOf(run->pid());
+  const auto workers = testing::WorkersOf(run->pid());
   ASSERT_EQ(workers.size(), 2u);
   for (const auto& [port, pid] : workers) {
     EXPECT_NE(ignoredSignals(pid) & bit(SIGHUP), 0u) << "the worker on COM" << port;
@@ -204,7 +189,7 @@ TEST_F(SeveralPorts, AWorkerKilledMidLoadIsJournalledWithAWarning) {
   for (int com : {1, 2}) startSim(com, {"--pace", "115200"});
   auto run = cliAfter(":", {"load-firmware", rom, "--port", "1,2", "--wait", "20"});
   waitForBoth(*run, "Загрузка прошивки... 17% страница 2/12");
-  const auto workers = workersOf(run->pid());
+  const auto workers = testing::WorkersOf(run->pid());
   ASSERT_EQ(workers.count(2), 1u);
   ::kill(workers.at(2), SIGKILL);
   ASSERT_EQ(run->wait(60s), 1) << run->errors();

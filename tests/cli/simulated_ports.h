@@ -20,6 +20,26 @@
 
 namespace vortaboot::testing {
 
+// The worker processes of `parent`, by the port each was given. Every
+// thread's children are looked at: each station slot starts its own.
+inline std::map<int, int> WorkersOf(int parent) {
+  std::map<int, int> workers;
+  std::vector<int> pids;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task")) {
+    std::ifstream children(task.path() / "children");
+    for (int pid = 0; children >> pid;) pids.push_back(pid);
+  }
+  for (int pid : pids) {
+    std::ifstream command("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::vector<std::string> words;
+    for (std::string word; std::getline(command, word, '\0');) words.push_back(word);
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+      if (words[i] == "--port") workers[std::stoi(words[i + 1])] = pid;
+    }
+  }
+  return workers;
+}
+
 class SimulatedPorts : public ::testing::Test {
  protected:
   SimulatedPorts() {

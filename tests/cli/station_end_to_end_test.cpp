@@ -104,26 +104,6 @@ TEST_F(Station, AnAdapterPulledOutComesBackAsTheSameSlot) {
   EXPECT_NE(run->output().find("COM1       1        1 "), std::string::npos) << run->output();
 }
 
-// The station's workers, by the port each was given. Each slot's thread
-// starts its own, so every thread's children are looked at.
-std::map<int, int> workersOf(int station) {
-  std::map<int, int> workers;
-  std::vector<int> pids;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(station) + "/task")) {
-    std::ifstream children(task.path() / "children");
-    for (int pid = 0; children >> pid;) pids.push_back(pid);
-  }
-  for (int pid : pids) {
-    std::ifstream command("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::vector<std::string> words;
-    for (std::string word; std::getline(command, word, '\0');) words.push_back(word);
-    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-      if (words[i] == "--port") workers[std::stoi(words[i + 1])] = pid;
-    }
-  }
-  return workers;
-}
-
 // A worker killed halfway: its slot shows the job failed, the station
 // journals what the worker could not, and the other slot goes on.
 TEST_F(Station, AWorkerThatDiesStaysOnItsRow) {
@@ -134,10 +114,10 @@ TEST_F(Station, AWorkerThatDiesStaysOnItsRow) {
   for (const char* working : {"[COM1] работает", "[COM2] работает"}) {
     if (!countSeen(working)) ASSERT_TRUE(waitForLine(*run, working)) << seenText();
   }
-  auto workers = workersOf(run->pid());
+  auto workers = testing::WorkersOf(run->pid());
   for (int i = 0; i < 50 && !workers.count(1); ++i) {
     std::this_thread::sleep_for(100ms);
-    workers = workersOf(run->pid());
+    workers = testing::WorkersOf(run->pid());
   }
   ASSERT_TRUE(workers.count(1)) << seenText();
   ::kill(workers.at(1), SIGKILL);
